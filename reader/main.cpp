@@ -1,0 +1,28 @@
+#include "reader/main_window.h"
+#include "reader/qt_beep.h"
+#include "reader/qt_message_box.h"
+#include "web/curl_http_request.h"
+#include "web/curl_internet_transfer.h"
+#include "window/desktop_shell_open.h"
+#include "window/qt_tray_icon.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tovrin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tovrin RSS"));
+    QApplication::setDesktopFileName(QStringLiteral("tovrin"));
+
+    DesktopShellOpen shell;
+    QtBeep beep;
+    QtMessageBox messages;
+    QtTrayIcon tray;
+    CurlInternetTransfer transfer;
+    const Platform platform{shell, beep, messages, tray, transfer, [] { return std::make_unique<CurlHttpRequest>(); }};
+
+    Form1 window(platform);
+    window.Form_Load();
+    window.show();
+    return QApplication::exec();
+}

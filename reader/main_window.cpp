@@ -1,0 +1,223 @@
+#include "reader/main_window.h"
+
+#include "reader/continue_on_error.h"
+#include "reader/item_list_model.h"
+#include "reader/settings.h"
+#include "text/text_functions.h"
+#include "window/click_label.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+// The window was laid out in twips; at 15 twips per pixel this gives its size in pixels.
+constexpr int px(int twips) {
+    return twips / 15;
+}
+
+QRect twipsRect(int left, int top, int width, int height) {
+    return {px(left), px(top), px(width), px(height)};
+}
+
+QCursor handPointer() {
+    return QCursor(QPixmap(QStringLiteral(":/resources/pointer.png")), 12, 1);
+}
+
+QFont bannerFont() {
+    QFont font(QStringLiteral("Trebuchet MS"));
+    font.setPointSizeF(18);
+    font.setBold(true);
+    return font;
+}
+
+void setColours(QLabel* label, const QColor& text, const QColor& background) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Window, background);
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+}
+
+template <typename Label>
+Label* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& caption = {}) {
+    auto* label = new Label(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+Form1::Form1(const Platform& platform, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , platform_(platform) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Kestrin Tovrin 1.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/resources/icon16.png")));
+    setFixedSize(px(6855), px(4905));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    createBanner();
+    createItemList();
+    createStatusStrip();
+    createHiddenHolders();
+    connectHandlers();
+}
+
+Form1::~Form1() = default;
+
+void Form1::createBanner() {
+    Label1 = makeLabel<QLabel>(this, "Label1", twipsRect(0, 0, 6855, 735));
+    setColours(Label1, Qt::white, Qt::black);
+
+    Label4 = makeLabel<ClickLabel>(this, "Label4", twipsRect(120, 120, 1455, 495), QStringLiteral("Tovrin"));
+    Label5 = makeLabel<ClickLabel>(this, "Label5", twipsRect(1560, 120, 1935, 495), QStringLiteral("RSS"));
+    Label6 = makeLabel<ClickLabel>(this, "Label6", twipsRect(2280, 120, 2055, 495), QStringLiteral("1.0"));
+    for (QLabel* label : {static_cast<QLabel*>(Label4), static_cast<QLabel*>(Label5), static_cast<QLabel*>(Label6)}) {
+        label->setFont(bannerFont());
+        setColours(label, Qt::white, Qt::black);
+    }
+    setColours(Label5, QColor(255, 192, 128), Qt::black);
+    Label4->setCursor(handPointer());
+    Label5->setCursor(handPointer());
+
+    Label8 = makeLabel<ClickLabel>(this, "Label8", twipsRect(3180, 285, 3615, 255));
+    QFont siteFont(QStringLiteral("Verdana"));
+    siteFont.setPointSizeF(9.75);
+    siteFont.setItalic(true);
+    Label8->setFont(siteFont);
+    setColours(Label8, Qt::white, Qt::black);
+    Label8->setCursor(handPointer());
+
+    Label7 = makeLabel<QLabel>(this, "Label7", twipsRect(6000, 600, 735, 375), QStringLiteral("Label7"));
+    Label7->setVisible(false);
+}
+
+void Form1::createItemList() {
+    itemList_ = new ItemListModel(this);
+    ListView1 = new QTreeView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(twipsRect(0, 720, 6855, 3855));
+    ListView1->setModel(itemList_);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setColumnWidth(0, px(700));
+    ListView1->setColumnWidth(1, px(3640));
+    ListView1->setColumnWidth(2, px(2500));
+}
+
+void Form1::createStatusStrip() {
+    Label2 = makeLabel<QLabel>(this, "Label2", twipsRect(0, 4560, 6855, 330));
+    Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label9 = makeLabel<QLabel>(this, "Label9", twipsRect(120, 4605, 615, 255), QStringLiteral("Update :"));
+    Labelx = makeLabel<QLabel>(this, "Labelx", twipsRect(840, 4605, 2295, 255), QStringLiteral("Label9"));
+    Label3 = makeLabel<ClickLabel>(this, "Label3", twipsRect(3240, 4605, 3465, 195), settings::supportAddress());
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette palette = Label3->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    Label3->setPalette(palette);
+    Label3->setCursor(handPointer());
+}
+
+void Form1::createHiddenHolders() {
+    // The link list sits below the client area, where it is never seen.
+    List2 = new QListWidget(this);
+    List2->setObjectName(QStringLiteral("List2"));
+    List2->setGeometry(twipsRect(480, 6000, 5775, 645));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(9000);
+    Timer1->start();
+
+    Inet1 = &platform_.transfer;
+}
+
+void Form1::connectHandlers() {
+    connect(Label3, &ClickLabel::clicked, this, &Form1::Label3_Click);
+    connect(Label4, &ClickLabel::clicked, this, &Form1::Label4_Click);
+    connect(Label5, &ClickLabel::clicked, this, &Form1::Label5_Click);
+    connect(Label6, &ClickLabel::clicked, this, &Form1::Label6_Click);
+    connect(Label8, &ClickLabel::clicked, this, &Form1::Label8_Click);
+    connect(ListView1, &QTreeView::clicked, this, &Form1::listview1_Click);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int logicalIndex) { ListView1_ColumnClick(logicalIndex + 1); });
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+}
+
+void Form1::Form_Load() {
+    continueOnError([this] { readBrandingRecord(); });
+    continueOnError([this] { enableFullRowSelection(); });
+    continueOnError([this] { addTrayIcon(); });
+    continueOnError([this] { listFeed(true); });
+    continueOnError([this] { readFirstStamp(); });
+}
+
+void Form1::enableFullRowSelection() {
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        centreOnScreen();
+    }
+}
+
+void Form1::centreOnScreen() {
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void Form1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    Form_QueryUnload();
+    event->accept();
+}
+
+QStringList Form1::Split(const QString& sIn, const QString& sDelim, int nLimit, int bCompare) {
+    return text::Split(sIn, sDelim, nLimit, bCompare);
+}
+
+QString Form1::Join(const QStringList& Source, const QString& sDelim) {
+    return text::Join(Source, sDelim);
+}
+
+QString Form1::Replace(const QString& sIn, const QString& sFind, const QString& sReplace, int nStart, int nCount,
+                       int bCompare) {
+    return text::Replace(sIn, sFind, sReplace, nStart, nCount, bCompare);
+}
+
+QString Form1::Reverse(const QString& sIn) {
+    return text::Reverse(sIn);
+}
+
+int Form1::InStrRev(const QString& sIn, const QString& sFind, int nStart, int bCompare) {
+    return text::InStrRev(sIn, sFind, nStart, bCompare);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "reader/platform.h"
+#include "window/tray_icon.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class ClickLabel;
+class ItemListModel;
+class QLabel;
+class QListWidget;
+class QTimer;
+class QTreeView;
+
+// The main window: banner, item list and status strip. The constructor only builds widgets;
+// Form_Load does the start-up work. Each control is a public member whose objectName is its name.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Form1(const Platform& platform, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence: branding, full-row selection, tray icon, listing, first stamp.
+    // Every step runs under continue-on-error: a failure is skipped and nothing reaches the user.
+    void Form_Load();
+
+    // The window's public text functions; see text/text_functions.h.
+    static QStringList Split(const QString& sIn, const QString& sDelim = QStringLiteral(" "), int nLimit = -1,
+                             int bCompare = 0);
+    static QString Join(const QStringList& Source, const QString& sDelim = QStringLiteral(" "));
+    static QString Replace(const QString& sIn, const QString& sFind, const QString& sReplace, int nStart = 1,
+                           int nCount = -1, int bCompare = 0);
+    static QString Reverse(const QString& sIn);
+    static int InStrRev(const QString& sIn, const QString& sFind, int nStart = 1, int bCompare = 0);
+
+    // Click handlers of the labels and the item list.
+    void Label3_Click();
+    void Label4_Click();
+    void Label5_Click();
+    void Label6_Click();
+    void Label8_Click();
+    void listview1_Click();
+    // columnIndex counts the headers from 1: "Serial" 1, "Message" 2, "Date" 3.
+    void ListView1_ColumnClick(int columnIndex);
+
+    // The change watch's tick.
+    void Timer1_Timer();
+
+    // Tray notification, minimise and close.
+    void Form_MouseMove(int Button, int Shift, double X, double Y);
+    void Form_Resize();
+    void Form_QueryUnload();
+
+    // Window operations offered from the context menu and its shortcuts.
+    static QString EnsureTrailingBackslash(const QString& path);
+    void AppendFeed();
+    void ShowAccounts();
+    void RefreshFeed();
+    void MinimizeWindow();
+    void OpenSiblingSite();
+    void QuitApplication();
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    ClickLabel* Label3 = nullptr;
+    ClickLabel* Label4 = nullptr;
+    ClickLabel* Label5 = nullptr;
+    ClickLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    ClickLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Labelx = nullptr;
+    QTreeView* ListView1 = nullptr;
+    QListWidget* List2 = nullptr;
+    QTimer* Timer1 = nullptr;
+    InternetTransfer* Inet1 = nullptr;
+
+    // The rows shown in ListView1.
+    ItemListModel* itemList() const { return itemList_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createBanner();
+    void createItemList();
+    void createStatusStrip();
+    void createHiddenHolders();
+    void connectHandlers();
+    void centreOnScreen();
+
+    // Start-up steps, in the order Form_Load runs them.
+    void readBrandingRecord();
+    void enableFullRowSelection();
+    void addTrayIcon();
+    void listFeed(bool emptyItemListFirst);
+    void readFirstStamp();
+
+    Platform platform_;
+    ItemListModel* itemList_ = nullptr;
+    TrayIconData trayIconData;
+    bool centred_ = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "web/http_request.h"
+
+#include <QString>
+
+class Beep;
+class InternetTransfer;
+class MessageBox;
+class ShellOpen;
+class TrayIcon;
+
+// Everything the main window asks of the desktop and the network. main() hands it the real
+// implementations; tests hand it recording stand-ins. The window does not own them.
+struct Platform {
+    ShellOpen& shell;
+    Beep& beep;
+    MessageBox& messages;
+    TrayIcon& tray;
+    InternetTransfer& transfer;
+    // Makes the request object behind each web client the window creates.
+    HttpRequestFactory requests;
+    // Where the branding record is read from; a Qt resource compiled into the program.
+    QString brandingResource = QStringLiteral(":/CUSTOM/101");
+};

@@ -1,0 +1,7 @@
+#include "reader/qt_beep.h"
+
+#include <QApplication>
+
+void QtBeep::beep() {
+    QApplication::beep();
+}

@@ -1,0 +1,7 @@
+#include "reader/qt_message_box.h"
+
+#include <QMessageBox>
+
+void QtMessageBox::show(QWidget* owner, const QString& text, const QString& caption) {
+    QMessageBox::information(owner, caption, text, QMessageBox::Ok);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "reader/message_box.h"
+
+class QtMessageBox final : public MessageBox {
+public:
+    void show(QWidget* owner, const QString& text, const QString& caption) override;
+};

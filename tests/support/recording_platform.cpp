@@ -1,0 +1,37 @@
+#include "tests/support/recording_platform.h"
+
+#include "web/curl_http_request.h"
+#include "web/curl_internet_transfer.h"
+
+void RecordingMessageBox::show(QWidget*, const QString& text, const QString& caption) {
+    shown.append({text, caption});
+    if (onShow)
+        onShow();
+}
+
+void RecordingTrayIcon::add(const TrayIconData& data) {
+    ++addCalls;
+    lastData = data;
+    shown = true;
+}
+
+void RecordingTrayIcon::remove(const TrayIconData& data) {
+    ++removeCalls;
+    lastData = data;
+    shown = false;
+}
+
+void RecordingTrayIcon::activate(TrayActivation activation) {
+    if (handler_)
+        handler_(activation);
+}
+
+RecordingPlatform::RecordingPlatform()
+    : transfer(std::make_unique<CurlInternetTransfer>()) {}
+
+RecordingPlatform::~RecordingPlatform() = default;
+
+Platform RecordingPlatform::platform(const QString& brandingResource) {
+    return Platform{
+        shell, beep, messages, tray, *transfer, [] { return std::make_unique<CurlHttpRequest>(); }, brandingResource};
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "reader/beep.h"
+#include "reader/message_box.h"
+#include "reader/platform.h"
+#include "web/internet_transfer.h"
+#include "window/shell_open.h"
+#include "window/tray_icon.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Records every address handed to the desktop instead of opening it.
+class RecordingShellOpen final : public ShellOpen {
+public:
+    void open(const QString& target) override { opened << target; }
+    QStringList opened;
+};
+
+// Counts beeps instead of sounding them.
+class CountingBeep final : public Beep {
+public:
+    void beep() override { ++count; }
+    int count = 0;
+};
+
+// A shown message, as the user would have read it.
+struct ShownMessage {
+    QString text;
+    QString caption;
+};
+
+// Records messages and returns at once, as if the user had pressed OK; onShow runs inside the box.
+class RecordingMessageBox final : public MessageBox {
+public:
+    void show(QWidget* owner, const QString& text, const QString& caption) override;
+    QList<ShownMessage> shown;
+    std::function<void()> onShow;
+};
+
+// A tray that keeps its state in fields; activate() plays the desktop's part.
+class RecordingTrayIcon final : public TrayIcon {
+public:
+    bool isAvailable() const override { return available; }
+    void add(const TrayIconData& data) override;
+    void remove(const TrayIconData& data) override;
+    void setActivationHandler(std::function<void(TrayActivation)> handler) override { handler_ = std::move(handler); }
+    void activate(TrayActivation activation);
+
+    bool available = true;
+    bool shown = false;
+    int addCalls = 0;
+    int removeCalls = 0;
+    TrayIconData lastData;
+
+private:
+    std::function<void(TrayActivation)> handler_;
+};
+
+// The stand-ins behind one main window; the network parts are the real ones.
+class RecordingPlatform {
+public:
+    RecordingPlatform();
+    ~RecordingPlatform();
+
+    // A Platform that uses the stand-ins; the branding record defaults to the compiled-in one.
+    Platform platform(const QString& brandingResource = QStringLiteral(":/CUSTOM/101"));
+
+    RecordingShellOpen shell;
+    CountingBeep beep;
+    RecordingMessageBox messages;
+    RecordingTrayIcon tray;
+    std::unique_ptr<InternetTransfer> transfer;
+};

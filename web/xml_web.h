@@ -1,0 +1,33 @@
+#pragma once
+
+#include "web/http_request.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// A small reusable HTTP client: fetches the text at an address and submits form fields.
+// It looks at no HTTP status (callers that must, ask request()); failures reach the caller as RuntimeError.
+class clsXMLWeb {
+public:
+    // A client on the program's own request object.
+    clsXMLWeb();
+    explicit clsXMLWeb(std::unique_ptr<HttpRequest> requestObject);
+    ~clsXMLWeb();
+
+    // Address of the last request this client began; empty before the first.
+    QString URL() const;
+    // GET of URLString with its surrounding spaces removed; the response body as text.
+    QString GetDataAsString(const QString& URLString);
+    // SubmitMethod 1: POST of the fields; 2: GET with the fields as query; other: no request.
+    QString SubmitDataAsString(const QString& URLString, int SubmitMethod, const QStringList& FormInputArray,
+                               const QStringList& FormValueArray);
+
+    // The request object, for callers that must look at the status or headers of the last response.
+    const HttpRequest& request() const { return *requestObject_; }
+
+private:
+    std::unique_ptr<HttpRequest> requestObject_;
+    QString lastURL_;
+};

@@ -1,0 +1,52 @@
+#include "window/qt_tray_icon.h"
+
+#include <QSystemTrayIcon>
+
+namespace {
+
+TrayActivation activationFrom(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return TrayActivation::Trigger;
+    case QSystemTrayIcon::DoubleClick:
+        return TrayActivation::DoubleClick;
+    case QSystemTrayIcon::Context:
+        return TrayActivation::Context;
+    case QSystemTrayIcon::MiddleClick:
+        return TrayActivation::MiddleClick;
+    default:
+        return TrayActivation::Unknown;
+    }
+}
+
+} // namespace
+
+QtTrayIcon::QtTrayIcon()
+    : icon_(std::make_unique<QSystemTrayIcon>()) {
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (handler_)
+            handler_(activationFrom(reason));
+    });
+}
+
+QtTrayIcon::~QtTrayIcon() = default;
+
+bool QtTrayIcon::isAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void QtTrayIcon::add(const TrayIconData& data) {
+    if (icon_->isVisible())
+        return;
+    icon_->setIcon(data.hIcon);
+    icon_->setToolTip(data.szTip);
+    icon_->show();
+}
+
+void QtTrayIcon::remove(const TrayIconData&) {
+    icon_->hide();
+}
+
+void QtTrayIcon::setActivationHandler(std::function<void(TrayActivation)> handler) {
+    handler_ = std::move(handler);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "window/tray_icon.h"
+
+#include <memory>
+
+class QSystemTrayIcon;
+
+// The tray icon on QSystemTrayIcon (StatusNotifierItem or the X11 tray, whichever the desktop offers).
+class QtTrayIcon final : public TrayIcon {
+public:
+    QtTrayIcon();
+    ~QtTrayIcon() override;
+
+    bool isAvailable() const override;
+    void add(const TrayIconData& data) override;
+    void remove(const TrayIconData& data) override;
+    void setActivationHandler(std::function<void(TrayActivation)> handler) override;
+
+private:
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    std::function<void(TrayActivation)> handler_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+#include <functional>
+
+// What the main window hands to every tray call; filled once at start-up.
+struct TrayIconData {
+    int uID = 1;
+    int uCallbackMessage = 512;
+    QIcon hIcon;
+    QString szTip;
+};
+
+// How the user touched the tray icon, as the desktop reports it.
+enum class TrayActivation { Trigger, DoubleClick, Context, MiddleClick, Unknown };
+
+// The notification-area icon of the main window.
+class TrayIcon {
+public:
+    virtual ~TrayIcon() = default;
+    // False where the desktop has no notification area.
+    virtual bool isAvailable() const = 0;
+    // Shows the icon; adding an icon that is already shown changes nothing.
+    virtual void add(const TrayIconData& data) = 0;
+    // Takes the icon away; removing an absent icon changes nothing.
+    virtual void remove(const TrayIconData& data) = 0;
+    // Called on every activation of the icon.
+    virtual void setActivationHandler(std::function<void(TrayActivation)> handler) = 0;
+};
