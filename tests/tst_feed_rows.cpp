@@ -1,0 +1,169 @@
+#include "reader/feed_rows.h"
+#include "reader/xml_document.h"
+
+#include <QtTest>
+
+namespace {
+
+// A channel with its own title, link and description around `body`.
+QString channel(const QString& body) {
+    return QStringLiteral("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Blog</title>"
+                          "<link>http://blog.example/</link><description>About</description>%1</channel></rss>")
+        .arg(body);
+}
+
+QString item(int n, bool withDate = true) {
+    const QString date =
+        withDate ? QStringLiteral("<pubDate>Mon, 0%1 Jun 2025 10:00:00 GMT</pubDate>").arg(n) : QString();
+    return QStringLiteral("<item><title>Post %1</title><link>http://blog.example/%1</link>%2</item>").arg(n).arg(date);
+}
+
+QString threeItems() {
+    return item(1) + item(2) + item(3);
+}
+
+// Rows written one per line as "serial|title|date|link", so a table can state them compactly.
+QStringList describe(const QVector<FeedRow>& rows) {
+    QStringList lines;
+    for (const FeedRow& row : rows)
+        lines << QStringList{row.serial, row.title, row.date, row.link}.join(QLatin1Char('|'));
+    return lines;
+}
+
+QString row(int n, const QString& date = QStringLiteral("<own>")) {
+    const QString shown =
+        date == QStringLiteral("<own>") ? QStringLiteral("Mon, 0%1 Jun 2025 10:00:00 GMT").arg(n) : date;
+    return QStringLiteral("%1|Post %1|%2|http://blog.example/%1").arg(n).arg(shown);
+}
+
+const QStringList unavailable{QStringLiteral("Feed Unavailable|||")};
+
+} // namespace
+
+class FeedRowsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachItemMakesOneRowFromItsOwnChildren_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList three{row(1), row(2), row(3)};
+        QTest::newRow("three items") << channel(threeItems()) << three;
+        QTest::newRow("channel pubDate shifts nothing")
+            << channel(QStringLiteral("<pubDate>Sun, 01 Jun 2025 00:00:00 GMT</pubDate>") + threeItems()) << three;
+        QTest::newRow("image block adds no row")
+            << channel(QStringLiteral("<image><title>Logo</title><link>http://blog.example/</link>"
+                                      "<url>http://blog.example/logo.png</url></image>") +
+                       threeItems())
+            << three;
+        QTest::newRow("item without pubDate keeps its row, others their dates")
+            << channel(item(1) + item(2, false) + item(3)) << QStringList{row(1), row(2, QString()), row(3)};
+        QTest::newRow("one link only: empty list") << channel(QString()) << QStringList();
+        QTest::newRow("prefixed link is not a link")
+            << channel(QStringLiteral("<atom:link xmlns:atom=\"http://www.w3.org/2005/Atom\" href=\"http://x/\"/>"
+                                      "<item><title>Post 1</title><atom:link href=\"http://evil.example/\"/>"
+                                      "<link>http://blog.example/1</link>"
+                                      "<pubDate>Mon, 01 Jun 2025 10:00:00 GMT</pubDate></item>"))
+            << QStringList{row(1)};
+        QTest::newRow("first of repeated children")
+            << channel(
+                   QStringLiteral("<item><title>Post 1</title><title>Other</title><link>http://blog.example/1</link>"
+                                  "<link>http://other.example/</link>"
+                                  "<pubDate>Mon, 01 Jun 2025 10:00:00 GMT</pubDate></item>"))
+            << QStringList{row(1)};
+        QTest::newRow("item with no children still makes a row")
+            << channel(QStringLiteral("<item/>") + item(2))
+            << QStringList{QStringLiteral("1|||"), row(2).replace(0, 1, QLatin1Char('2'))};
+        QTest::newRow("rss 1.0 items outside the channel")
+            << QStringLiteral("<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+                              "xmlns=\"http://purl.org/rss/1.0/\"><channel><title>Blog</title>"
+                              "<link>http://blog.example/</link><items/></channel>"
+                              "<item><title>Post 1</title><link>http://blog.example/1</link></item></rdf:RDF>")
+            << QStringList{QStringLiteral("1|Post 1||http://blog.example/1")};
+        QTest::newRow("no title anywhere") << QStringLiteral("<rss><channel><link>http://a/</link>%1</channel></rss>")
+                                                  .arg(QStringLiteral("<item><link>http://a/1</link></item>"))
+                                           << unavailable;
+        QTest::newRow("empty text") << QString() << unavailable;
+        QTest::newRow("not xml") << QStringLiteral("Could not resolve host") << unavailable;
+        QTest::newRow("truncated") << channel(threeItems()).left(180) << unavailable;
+        QTest::newRow("white space before the declaration")
+            << QStringLiteral("\n\n  ") + channel(item(1)) << QStringList{row(1)};
+        QTest::newRow("raw NUL and escape bytes")
+            << channel(QStringLiteral("<item><title>Po\0st 1\x1b[31m</title><link>http://blog.exa\0mple/1</link>"
+                                      "<pubDate>Mon, 01 Jun 2025 10:00:00 GMT</pubDate></item>"))
+            << QStringList{QStringLiteral("1|Post 1[31m|Mon, 01 Jun 2025 10:00:00 GMT|http://blog.example/1")};
+    }
+
+    void eachItemMakesOneRowFromItsOwnChildren() {
+        QFETCH(QString, feed);
+        QFETCH(QStringList, expected);
+        QCOMPARE(describe(feedRows(feed)), expected);
+    }
+
+    void textIsShownPlainOnOneLine_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("line breaks and runs of space")
+            << QStringLiteral("\n  A   long\n\ttitle \r\n") << QStringLiteral("A long title");
+        QTest::newRow("cdata") << QStringLiteral("<![CDATA[a <b>c</b>]]>") << QStringLiteral("a <b>c</b>");
+        QTest::newRow("text around cdata") << QStringLiteral("x <![CDATA[y]]> z") << QStringLiteral("x y z");
+        QTest::newRow("escaped markup stays literal")
+            << QStringLiteral("&lt;img src=&quot;file:///etc/passwd&quot;&gt;")
+            << QStringLiteral("<img src=\"file:///etc/passwd\">");
+        QTest::newRow("child elements give their text")
+            << QStringLiteral("a <b>bold</b> word") << QStringLiteral("a bold word");
+        QTest::newRow("control references dropped, NEL is a line break")
+            << QStringLiteral("&#x1b;[2J&#x7f;&#x85;x&#x9;y") << QStringLiteral("[2J x y");
+        QTest::newRow("bidirectional override") << QStringLiteral("\u202Egpj.exe\u2066") << QStringLiteral("gpj.exe");
+        QTest::newRow("undefined entity kept as written") << QStringLiteral("a&nbsp;b") << QStringLiteral("a&nbsp;b");
+    }
+
+    void textIsShownPlainOnOneLine() {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        const QVector<FeedRow> rows =
+            feedRows(channel(QStringLiteral("<item><title>%1</title><link>http://a/</link></item>").arg(title)));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().title, shown);
+    }
+
+    void hostileDocumentsStayBounded_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("title");
+
+        const QString deep =
+            QStringLiteral("<x>").repeated(200000) + QStringLiteral("deep") + QStringLiteral("</x>").repeated(200000);
+        QTest::newRow("nesting 200,000 deep")
+            << channel(QStringLiteral("<item><title>%1</title></item>").arg(deep)) << QStringLiteral("deep");
+        QTest::newRow("entities are not expanded")
+            << QStringLiteral("<!DOCTYPE rss [<!ENTITY a \"AAAAAAAAAA\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                              "<!ENTITY f SYSTEM \"file:///etc/passwd\">]>") +
+                   channel(QStringLiteral("<item><title>[&b;&f;]</title></item>"))
+            << QStringLiteral("[&b;&f;]");
+    }
+
+    void hostileDocumentsStayBounded() {
+        QFETCH(QString, feed);
+        QFETCH(QString, title);
+        const QVector<FeedRow> rows = feedRows(feed);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().title, title);
+    }
+
+    void elementListsKeepDocumentOrder() {
+        XmlDocument document;
+        QVERIFY(
+            document.loadXML(QStringLiteral("<a><link>1</link><b><link>2<link>3</link></link></b><link>4</link></a>")));
+        const XmlNodeList links = document.getElementsByTagName("link");
+        QCOMPARE(links.length(), 4);
+        QCOMPARE(links.Item(1).Text(), QStringLiteral("23"));
+        QCOMPARE(links.Item(3).Text(), QStringLiteral("4"));
+        QVERIFY(links.Item(4).isNull());
+        QCOMPARE(links.Item(4).Text(), QString());
+    }
+};
+
+QTEST_APPLESS_MAIN(FeedRowsTest)
+#include "tst_feed_rows.moc"
