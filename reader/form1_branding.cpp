@@ -6,17 +6,27 @@
 #include <QFile>
 #include <QLabel>
 
-// Fills the contact line, the caption, the hidden feed address and the site line from the
-// record's fields 0 to 3. A missing field leaves its control with its design-time text.
+namespace {
+
+// The record's bytes; a resource that is missing or cannot be read gives none.
+QByteArray readResource(const QString& path) {
+    QFile resource(path);
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    return resource.readAll();
+}
+
+} // namespace
+
+// A field the record lacks leaves its control with its design-time text.
 void Form1::readBrandingRecord() {
-    QFile resource(platform_.brandingResource);
-    const QByteArray bytes = resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
-    const QStringList fields = parseBrandingRecord(bytes).fields;
-    Label3->setText(fields.value(0));
-    if (fields.size() > 1)
-        setWindowTitle(fields.at(1));
-    if (fields.size() > 2)
-        Label7->setText(fields.at(2));
-    if (fields.size() > 3)
-        Label8->setText(QStringLiteral("by ") + fields.at(3));
+    const BrandingRecord record = parseBrandingRecord(readResource(platform_.brandingResource));
+    if (record.contactAddress)
+        Label3->setText(*record.contactAddress);
+    if (record.blogTitle)
+        setWindowTitle(*record.blogTitle);
+    if (record.feedAddress)
+        Label7->setText(*record.feedAddress);
+    if (record.siteAddress)
+        Label8->setText(QStringLiteral("by ") + *record.siteAddress);
 }

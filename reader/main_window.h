@@ -25,6 +25,9 @@ public:
     // The start-up sequence: branding, full-row selection, tray icon, listing, first stamp.
     // Every step runs under continue-on-error: a failure is skipped and nothing reaches the user.
     void Form_Load();
+    // Its first step alone: fills the contact line, the caption, the hidden feed address and the
+    // site line from the branding record.
+    void readBrandingRecord();
 
     // The window's public text functions; see text/text_functions.h.
     static QStringList Split(const QString& sIn, const QString& sDelim = QStringLiteral(" "), int nLimit = -1,
@@ -93,8 +96,7 @@ private:
     void connectHandlers();
     void centreOnScreen();
 
-    // Start-up steps, in the order Form_Load runs them.
-    void readBrandingRecord();
+    // The start-up steps after the branding record, in the order Form_Load runs them.
     void enableFullRowSelection();
     void addTrayIcon();
     void listFeed(bool emptyItemListFirst);
