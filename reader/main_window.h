@@ -55,6 +55,8 @@ public:
     void Form_MouseMove(int Button, int Shift, double X, double Y);
     void Form_Resize();
     void Form_QueryUnload();
+    // Minimises the window the way the window manager does, so that it goes to the tray.
+    void minimiseToTray();
 
     // Window operations offered from the context menu and its shortcuts.
     static QString EnsureTrailingBackslash(const QString& path);
@@ -101,6 +103,9 @@ private:
     void addTrayIcon();
     void listFeed(bool emptyItemListFirst);
     void readFirstStamp();
+
+    // Tray icon actions.
+    void applyTrayAction(int message);
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;

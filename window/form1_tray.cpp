@@ -1,7 +1,68 @@
 #include "reader/main_window.h"
 
-// Placeholders: the tray behaviour lands with the tray icon.
-void Form1::addTrayIcon() {}
-void Form1::Form_MouseMove(int, int, double, double) {}
-void Form1::Form_Resize() {}
-void Form1::Form_QueryUnload() {}
+#include "window/tray_notification.h"
+
+#include <QPointer>
+#include <QWindow>
+
+void Form1::addTrayIcon() {
+    trayIconData.uID = 1;
+    trayIconData.uCallbackMessage = tray::MouseMove;
+    trayIconData.hIcon = windowIcon();
+    trayIconData.szTip = QStringLiteral("Tovrin");
+    // Qt reports pixel positions, so the window's scale mode is pixels and the notification's
+    // number goes to Form_MouseMove as it is.
+    platform_.tray.setActivationHandler([window = QPointer<Form1>(this)](TrayActivation activation) {
+        if (window)
+            window->Form_MouseMove(0, 0, tray::messageFor(activation, !window->isVisible()), 0);
+    });
+    platform_.tray.add(trayIconData);
+}
+
+void Form1::Form_MouseMove(int, int, double X, double) {
+    const double twipsPerPixelX = 1440.0 / logicalDpiX();
+    applyTrayAction(tray::messageNumber(X, tray::ScaleModePixels, twipsPerPixelX));
+}
+
+void Form1::applyTrayAction(int message) {
+    switch (tray::actionFor(message)) {
+    case tray::Action::Restore:
+        showNormal();
+        raise();
+        activateWindow();
+        break;
+    case tray::Action::BringToFront:
+        // Activating a hidden window could map it on some window systems; it must stay hidden.
+        if (isVisible()) {
+            raise();
+            activateWindow();
+        }
+        break;
+    case tray::Action::Nothing:
+        break;
+    }
+}
+
+void Form1::Form_Resize() {
+    if (!(windowState() & Qt::WindowMinimized))
+        return;
+    // Puts the icon back if the notification area lost it (after a restart of the desktop's panel).
+    platform_.tray.add(trayIconData);
+    // Without a notification area the icon is no way back: the window stays an ordinary minimised one.
+    if (platform_.tray.isAvailable())
+        hide();
+}
+
+void Form1::minimiseToTray() {
+    // QWidget::showMinimized() shows the window again right after the state change has hidden it,
+    // and Qt then brings it back minimised and hides it again. A request to the window system
+    // arrives later as a state change event of its own, just like the window manager's minimise.
+    if (QWindow* window = windowHandle())
+        window->setWindowStates(window->windowStates() | Qt::WindowMinimized);
+    else
+        setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void Form1::Form_QueryUnload() {
+    platform_.tray.remove(trayIconData);
+}

@@ -1,0 +1,157 @@
+#include "reader/main_window.h"
+#include "tests/support/recording_platform.h"
+#include "window/tray_notification.h"
+
+#include <QtTest>
+
+#include <limits>
+
+Q_DECLARE_METATYPE(TrayActivation)
+Q_DECLARE_METATYPE(tray::Action)
+
+namespace {
+
+// A record whose feed is on the loopback interface, where nothing answers: start-up stays offline.
+const QString offlineBranding = QStringLiteral(TOVRIN_TEST_DATA_DIR "/loopback_branding.txt");
+
+} // namespace
+
+class TrayTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void notificationNumberIsRecoveredFromThePointerPosition_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<int>("scaleMode");
+        QTest::addColumn<int>("expected");
+        const int twips = 1;
+        QTest::newRow("double click in twips") << 7725.0 << twips << 515;
+        QTest::newRow("right button up in twips") << 7755.0 << twips << 517;
+        QTest::newRow("pixels taken as they come") << 515.0 << tray::ScaleModePixels << 515;
+        QTest::newRow("half rounds down to even") << 7717.5 << twips << 514;
+        QTest::newRow("half rounds up to even") << 7732.5 << twips << 516;
+        QTest::newRow("half in pixels") << 516.5 << tray::ScaleModePixels << 516;
+        QTest::newRow("beyond 32 bits") << 1e12 << tray::ScaleModePixels << 0;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << twips << 0;
+    }
+    void notificationNumberIsRecoveredFromThePointerPosition() {
+        QFETCH(double, x);
+        QFETCH(int, scaleMode);
+        QFETCH(int, expected);
+        QCOMPARE(tray::messageNumber(x, scaleMode, 15.0), expected);
+    }
+
+    void onlyDoubleClickAndRightButtonUpAct_data() {
+        QTest::addColumn<int>("message");
+        QTest::addColumn<tray::Action>("expected");
+        QTest::newRow("515 restores") << 515 << tray::Action::Restore;
+        QTest::newRow("517 brings to front") << 517 << tray::Action::BringToFront;
+        for (int message : {0, 512, 513, 514, 516, 518, 519, 520})
+            QTest::addRow("%d does nothing", message) << message << tray::Action::Nothing;
+    }
+    void onlyDoubleClickAndRightButtonUpAct() {
+        QFETCH(int, message);
+        QFETCH(tray::Action, expected);
+        QCOMPARE(tray::actionFor(message), expected);
+    }
+
+    void startUpAddsOneIconWithTheWindowIconAndTip() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        window.Form_Load();
+        QCOMPARE(stand_ins.tray.addCalls, 1);
+        QVERIFY(stand_ins.tray.shown);
+        QCOMPARE(stand_ins.tray.lastData.szTip, QStringLiteral("Tovrin"));
+        QCOMPARE(stand_ins.tray.lastData.uCallbackMessage, 512);
+        QCOMPARE(stand_ins.tray.lastData.hIcon.cacheKey(), window.windowIcon().cacheKey());
+    }
+
+    void minimisingHidesTheWindowAndKeepsTheIcon() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        window.minimiseToTray();
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(stand_ins.tray.shown);
+        QCOMPARE(stand_ins.tray.removeCalls, 0);
+    }
+
+    void activatingTheIconOfAHiddenWindow_data() {
+        QTest::addColumn<TrayActivation>("activation");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("double click") << TrayActivation::DoubleClick << true;
+        // StatusNotifierItem trays report single clicks only.
+        QTest::newRow("single click") << TrayActivation::Trigger << true;
+        QTest::newRow("right click") << TrayActivation::Context << false;
+        QTest::newRow("middle click") << TrayActivation::MiddleClick << false;
+    }
+    void activatingTheIconOfAHiddenWindow() {
+        QFETCH(TrayActivation, activation);
+        QFETCH(bool, restored);
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        window.minimiseToTray();
+        QTRY_VERIFY(!window.isVisible());
+
+        stand_ins.tray.activate(activation);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.isVisible(), restored);
+        if (restored)
+            QCOMPARE(window.windowState() & Qt::WindowMinimized, Qt::WindowStates());
+    }
+
+    void aRestoredWindowStaysShown() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        for (int round = 0; round < 2; ++round) {
+            window.minimiseToTray();
+            QTRY_VERIFY(!window.isVisible());
+            stand_ins.tray.activate(TrayActivation::DoubleClick);
+            QTest::qWait(50);
+            QVERIFY(window.isVisible());
+            QVERIFY(!window.isMinimized());
+        }
+    }
+
+    void singleClickOnAShownWindowChangesNothing() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        stand_ins.tray.activate(TrayActivation::Trigger);
+        stand_ins.tray.activate(TrayActivation::Context);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
+    }
+
+    void withoutATrayMinimisingDoesNotHide() {
+        RecordingPlatform stand_ins;
+        stand_ins.tray.available = false;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        window.minimiseToTray();
+        QTRY_VERIFY(window.isMinimized());
+        QTest::qWait(50);
+        QVERIFY(window.isVisible());
+    }
+
+    void closingRemovesTheIconAndIsNeverRefused() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        QVERIFY(window.close());
+        QCOMPARE(stand_ins.tray.removeCalls, 1);
+        QVERIFY(!stand_ins.tray.shown);
+    }
+
+private:
+    static void showLoaded(Form1& window) {
+        window.Form_Load();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+QTEST_MAIN(TrayTest)
+#include "tst_tray.moc"

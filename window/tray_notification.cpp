@@ -1,0 +1,44 @@
+#include "window/tray_notification.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tray {
+
+int messageNumber(double x, int scaleMode, double twipsPerPixelX) {
+    const double position = scaleMode == ScaleModePixels ? x : x / twipsPerPixelX;
+    // The default floating-point rounding mode rounds a half to the even neighbour.
+    const double rounded = std::nearbyint(position);
+    if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max()))
+        return 0;
+    return static_cast<int>(rounded);
+}
+
+Action actionFor(int message) {
+    switch (message) {
+    case LeftButtonDoubleClick:
+        return Action::Restore;
+    case RightButtonUp:
+        return Action::BringToFront;
+    default:
+        return Action::Nothing;
+    }
+}
+
+int messageFor(TrayActivation activation, bool windowHidden) {
+    switch (activation) {
+    case TrayActivation::DoubleClick:
+        return LeftButtonDoubleClick;
+    case TrayActivation::Context:
+        return RightButtonUp;
+    case TrayActivation::Trigger:
+        return windowHidden ? LeftButtonDoubleClick : LeftButtonUp;
+    case TrayActivation::MiddleClick:
+        return MiddleButtonUp;
+    case TrayActivation::Unknown:
+        break;
+    }
+    return MouseMove;
+}
+
+} // namespace tray
