@@ -10,6 +10,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 # What the tests need beyond that.
 TEST_PACKAGES=(python3 clang-format curl desktop-file-utils appstream dpkg-dev binutils
     xvfb xauth openbox trayer xdotool x11-utils libx11-dev)
+# What scripts/fuzz needs: clang with libFuzzer and the sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm python3)
 
 missing_packages() {
     local package
