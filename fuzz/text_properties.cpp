@@ -110,7 +110,8 @@ void checkReplace(ByteReader& in) {
             return;
         }
         const QString result = text::Replace(source, find, replacement, start, count, compare);
-        require(result.startsWith(source.left(start - 1)), "Replace keeps what stands before the start", call);
+        const qsizetype kept = qMax(0, start - 1);
+        require(result.left(kept) == source.left(kept), "Replace keeps what stands before the start", call);
         return;
     }
     const std::optional<QString> expected = referenceReplace(source, find, replacement, start, count);
