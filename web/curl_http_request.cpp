@@ -1,31 +1,89 @@
 #include "web/curl_http_request.h"
 
 #include "text/runtime_error.h"
+#include "web/response_decoder.h"
 
-// Placeholder until the libcurl request lands: every request fails.
-CurlHttpRequest::CurlHttpRequest() = default;
+namespace {
+
+RuntimeError invalidState(const char* what) {
+    return {RuntimeError::Domain::Http, RuntimeError::InvalidArgument, QString::fromLatin1(what)};
+}
+
+// A header name is a token; neither part may hold a line break that would start a header of its own.
+bool isSafeHeader(const QByteArray& name, const QByteArray& value) {
+    if (name.isEmpty())
+        return false;
+    for (const char c : name)
+        if (c <= ' ' || c == ':' || c == 0x7F)
+            return false;
+    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
+
+bool hasHeader(const CurlRequest& request, const QByteArray& name) {
+    for (const auto& header : request.headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CurlHttpRequest::CurlHttpRequest(const TransferLimits& limits)
+    : limits_(limits) {}
+
 CurlHttpRequest::~CurlHttpRequest() = default;
 
-void CurlHttpRequest::open(const QString&, const QString&, bool, const QString&, const QString&) {}
+void CurlHttpRequest::open(const QString& method, const QString& url, bool async, const QString& user,
+                           const QString& password) {
+    if (async)
+        throw invalidState("Only synchronous requests are supported");
+    CurlRequest request;
+    request.method = method.toUtf8().toUpper();
+    request.url = url.toUtf8();
+    request.user = user.toUtf8();
+    request.password = password.toUtf8();
+    opened_ = std::move(request);
+    response_ = {};
+    responseText_.reset();
+}
 
-void CurlHttpRequest::setRequestHeader(const QString&, const QString&) {}
+void CurlHttpRequest::setRequestHeader(const QString& name, const QString& value) {
+    if (!opened_)
+        throw invalidState("setRequestHeader needs an opened request");
+    const QByteArray nameBytes = name.toUtf8();
+    const QByteArray valueBytes = value.toUtf8().trimmed();
+    if (!isSafeHeader(nameBytes, valueBytes))
+        throw RuntimeError::invalidArgument();
+    opened_->headers.append({nameBytes, valueBytes});
+}
 
-void CurlHttpRequest::send(const std::optional<QString>&) {
-    throw RuntimeError(RuntimeError::Domain::Curl, 1, QStringLiteral("HTTP requests are not available yet"));
+void CurlHttpRequest::send(const std::optional<QString>& body) {
+    if (!opened_)
+        throw invalidState("send needs an opened request");
+    CurlRequest request = std::move(*opened_);
+    opened_.reset();
+    if (body) {
+        request.body = body->toUtf8();
+        if (!hasHeader(request, "Content-Type"))
+            request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain;charset=UTF-8")});
+    }
+    response_ = performCurlRequest(easy_, request, limits_);
 }
 
 QString CurlHttpRequest::responseText() const {
-    return {};
+    if (!responseText_)
+        responseText_ = decodeResponseBody(response_.body, response_.headers.value("Content-Type"));
+    return *responseText_;
 }
 
 int CurlHttpRequest::status() const {
-    return 0;
+    return response_.status();
 }
 
 QString CurlHttpRequest::statusText() const {
-    return {};
+    return QString::fromLatin1(response_.headers.reason());
 }
 
-QString CurlHttpRequest::getResponseHeader(const QString&) const {
-    return {};
+QString CurlHttpRequest::getResponseHeader(const QString& name) const {
+    return QString::fromLatin1(response_.headers.value(name.toLatin1()));
 }

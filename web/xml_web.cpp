@@ -1,6 +1,24 @@
 #include "web/xml_web.h"
 
 #include "web/curl_http_request.h"
+#include "web/form_text.h"
+
+namespace {
+
+const QString formContentType = QStringLiteral("application/x-www-form-urlencoded");
+
+// Only the space character goes: tabs and line breaks around an address stay.
+QString withoutSurroundingSpaces(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == u' ')
+        ++start;
+    while (end > start && text[end - 1] == u' ')
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
 
 clsXMLWeb::clsXMLWeb()
     : requestObject_(std::make_unique<CurlHttpRequest>()) {}
@@ -15,12 +33,40 @@ QString clsXMLWeb::URL() const {
 }
 
 QString clsXMLWeb::GetDataAsString(const QString& URLString) {
-    lastURL_ = URLString;
+    lastURL_ = withoutSurroundingSpaces(URLString);
     requestObject_->open(QStringLiteral("GET"), lastURL_);
     requestObject_->send();
     return requestObject_->responseText();
 }
 
-QString clsXMLWeb::SubmitDataAsString(const QString&, int, const QStringList&, const QStringList&) {
+QString clsXMLWeb::SubmitDataAsString(const QString& URLString, int SubmitMethod, const QStringList& FormInputArray,
+                                      const QStringList& FormValueArray) {
+    switch (SubmitMethod) {
+    case 1:
+        return postForm(URLString, FormInputArray, FormValueArray);
+    case 2:
+        return getWithQuery(URLString, FormInputArray, FormValueArray);
+    default:
+        // No request: the answer to this client's previous request.
+        return requestObject_->responseText();
+    }
+}
+
+QString clsXMLWeb::postForm(const QString& URLString, const QStringList& names, const QStringList& values) {
+    lastURL_ = URLString;
+    requestObject_->open(QStringLiteral("POST"), URLString);
+    requestObject_->setRequestHeader(QStringLiteral("Content-Type"), formContentType);
+    const QString form = buildFormText(names, values);
+    requestObject_->send(form);
+    return requestObject_->responseText();
+}
+
+QString clsXMLWeb::getWithQuery(const QString& URLString, const QStringList& names, const QStringList& values) {
+    // The "?" goes in even after an existing query.
+    const QString fullAddress = URLString + u'?' + buildFormText(names, values);
+    lastURL_ = fullAddress;
+    requestObject_->open(QStringLiteral("GET"), fullAddress);
+    requestObject_->setRequestHeader(QStringLiteral("Content-Type"), formContentType);
+    requestObject_->send(fullAddress);
     return requestObject_->responseText();
 }

@@ -20,7 +20,9 @@ public:
     QString URL() const;
     // GET of URLString with its surrounding spaces removed; the response body as text.
     QString GetDataAsString(const QString& URLString);
-    // SubmitMethod 1: POST of the fields; 2: GET with the fields as query; other: no request.
+    // SubmitMethod 1: POST of the fields as a form body; 2: GET of URLString & "?" & the fields, the full
+    // address also sent as body; other: no request, the previous response's text. Fields are
+    // percent-encoded (see buildFormText), which also names the errors of a bad field list.
     QString SubmitDataAsString(const QString& URLString, int SubmitMethod, const QStringList& FormInputArray,
                                const QStringList& FormValueArray);
 
@@ -28,6 +30,9 @@ public:
     const HttpRequest& request() const { return *requestObject_; }
 
 private:
+    QString postForm(const QString& URLString, const QStringList& names, const QStringList& values);
+    QString getWithQuery(const QString& URLString, const QStringList& names, const QStringList& values);
+
     std::unique_ptr<HttpRequest> requestObject_;
     QString lastURL_;
 };

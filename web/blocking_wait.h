@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+// Runs work to its end and returns only then; an exception that work throws is rethrown here.
+//
+// Called on the GUI thread, work runs on a worker thread while the GUI thread waits in a loop that
+// keeps the windows painting but runs none of the program's handlers:
+//  - user input (mouse, keys, wheel, touch) is not delivered; it waits in the queue and arrives
+//    after the wait, like input typed into a busy program;
+//  - ticks of timers that belong to non-widget objects (QTimer, QTimer::singleShot) are held back and
+//    delivered once each (several ticks of one timer become one) when the caller has returned to the
+//    event loop, so a tick never runs inside the handler that is waiting;
+//  - requests to close a window and changes of a window's state (minimised, restored) are held back
+//    the same way and delivered after the wait;
+//  - painting, exposure, resizing and the widgets' own timers (cursor blink, animations) go on.
+// Queued calls still run; a handler that can be reached by one (e.g. a tray activation forwarded
+// from the D-Bus thread) asks isWaitingWithoutFreezing() and returns at once while it is true.
+//
+// Called on any other thread, or without a QCoreApplication, work simply runs on the calling thread.
+// Waits may nest; each holds back what arrives during it.
+void runWithoutFreezing(const std::function<void()>& work);
+
+// True while the GUI thread is inside runWithoutFreezing.
+bool isWaitingWithoutFreezing();

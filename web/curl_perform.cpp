@@ -1,0 +1,131 @@
+#include "web/curl_perform.h"
+
+#include "text/runtime_error.h"
+#include "web/blocking_wait.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr qint64 mebibyte = 1024 * 1024;
+
+// What the callbacks fill while libcurl runs on the worker thread.
+struct TransferState {
+    CurlResponse response;
+    qint64 maxBodyBytes = 0;
+    bool bodyTooLarge = false;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* userData) {
+    auto* state = static_cast<TransferState*>(userData);
+    const size_t bytes = size * count;
+    // libcurl hands this callback decompressed data, so the cap also stops chunked, close-delimited
+    // and compressed bodies, which CURLOPT_MAXFILESIZE cannot see in advance.
+    if (state->response.body.size() + qint64(bytes) > state->maxBodyBytes) {
+        state->bodyTooLarge = true;
+        return 0;
+    }
+    state->response.body.append(data, qsizetype(bytes));
+    return bytes;
+}
+
+size_t readHeader(char* data, size_t size, size_t count, void* userData) {
+    auto* state = static_cast<TransferState*>(userData);
+    const size_t bytes = size * count;
+    state->response.headers.addLine(QByteArray(data, qsizetype(bytes)));
+    return bytes;
+}
+
+QString bodyLimitText(qint64 maxBodyBytes) {
+    if (maxBodyBytes % mebibyte == 0)
+        return QStringLiteral("Response larger than %1 MiB").arg(maxBodyBytes / mebibyte);
+    return QStringLiteral("Response larger than %1 bytes").arg(maxBodyBytes);
+}
+
+// Throws for a failed setopt: every option below is supported by the libcurl the program needs.
+void check(CURLcode code) {
+    if (code != CURLE_OK)
+        throw RuntimeError(RuntimeError::Domain::Curl, code, QString::fromUtf8(curl_easy_strerror(code)));
+}
+
+void applyLimits(CURL* curl, const TransferLimits& limits) {
+    check(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeout.count())));
+    check(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.totalTimeout.count())));
+    check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond));
+    check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(limits.lowSpeedTime.count())));
+    // Refuses a body whose announced length is over the cap before any of it is read.
+    check(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes)));
+    check(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
+    check(curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects));
+    // Only the web's own schemes, for the request and for every redirect (libcurl would follow ftp:).
+    check(curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"));
+    check(curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    check(curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "http"));
+    check(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L));
+    check(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L));
+    // Time-outs must not use SIGALRM: the transfer runs on a worker thread.
+    check(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
+    // Every encoding libcurl can decode; the write callback sees the decoded bytes.
+    check(curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, ""));
+    // The proxy options stay unset, so http_proxy, https_proxy and no_proxy work as they do for curl.
+}
+
+void applyRequest(CURL* curl, const CurlRequest& request, CurlHeaderList& headerList) {
+    check(curl_easy_setopt(curl, CURLOPT_URL, request.url.constData()));
+    if (request.body) {
+        check(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size())));
+        check(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->constData()));
+    }
+    if (request.method == "HEAD")
+        check(curl_easy_setopt(curl, CURLOPT_NOBODY, 1L));
+    else if (request.method != (request.body ? "POST" : "GET"))
+        check(curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData()));
+    if (!request.user.isEmpty()) {
+        check(curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.constData()));
+        check(curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.constData()));
+    }
+    for (const auto& [name, value] : request.headers)
+        headerList.append((name + ": " + value).constData());
+    // No "Expect: 100-continue" round trip before a large body.
+    headerList.append("Expect:");
+    check(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get()));
+}
+
+void applyCallbacks(CURL* curl, TransferState& state, char* errorBuffer) {
+    check(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody));
+    check(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state));
+    check(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader));
+    check(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state));
+    check(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer));
+}
+
+RuntimeError transferError(CURLcode code, const char* errorBuffer, const TransferState& state,
+                           const TransferLimits& limits) {
+    if (state.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return {RuntimeError::Domain::Curl, CURLE_FILESIZE_EXCEEDED, bodyLimitText(limits.maxBodyBytes)};
+    const char* text = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    return {RuntimeError::Domain::Curl, code, QString::fromUtf8(text).trimmed()};
+}
+
+} // namespace
+
+CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, const TransferLimits& limits) {
+    CURL* curl = easy.get();
+    // Forget the previous request's options; the handle keeps its open connections.
+    curl_easy_reset(curl);
+    TransferState state;
+    state.maxBodyBytes = limits.maxBodyBytes;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CurlHeaderList headerList;
+    applyLimits(curl, limits);
+    applyRequest(curl, request, headerList);
+    applyCallbacks(curl, state, errorBuffer);
+
+    CURLcode code = CURLE_OK;
+    runWithoutFreezing([&] { code = curl_easy_perform(curl); });
+    // The buffer lives on this stack frame: the handle must not point at it after we return.
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (code != CURLE_OK)
+        throw transferError(code, errorBuffer, state, limits);
+    return std::move(state.response);
+}

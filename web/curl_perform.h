@@ -1,0 +1,38 @@
+#pragma once
+
+#include "web/curl_easy.h"
+#include "web/response_headers.h"
+#include "web/transfer_limits.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+#include <optional>
+
+// One HTTP request as libcurl is to send it.
+struct CurlRequest {
+    QByteArray method = "GET";
+    // An address without a scheme is taken as http.
+    QByteArray url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // Sent as the body (with Content-Length) when present, whatever the method.
+    std::optional<QByteArray> body;
+    // Basic credentials; none when the user is empty.
+    QByteArray user;
+    QByteArray password;
+};
+
+// The final response to a request: its status line, its own headers and its decompressed body.
+struct CurlResponse {
+    ResponseHeaders headers;
+    QByteArray body;
+    int status() const { return headers.status(); }
+};
+
+// Performs request on easy (keeping easy's connections for the next request) within limits and
+// returns the complete response, whatever its status. Does not freeze the GUI when called on its
+// thread (see runWithoutFreezing). Throws RuntimeError (domain Curl, libcurl's code) with a readable
+// description when the request fails: "Could not resolve host: nosuch.example",
+// "Response larger than 16 MiB", "Operation timed out after 30000 milliseconds with 0 bytes received".
+CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, const TransferLimits& limits = {});

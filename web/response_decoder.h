@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Decodes a response body to text the way a browser's request object does: the charset named by
+// contentType, else a byte-order mark, else the encoding an XML declaration names, else UTF-8.
+// A byte-order mark always wins over a label that contradicts it. Nothing is ever cut or fatal:
+// UTF-8 that does not decode is read as windows-1252, and bytes that another encoding cannot map
+// become U+FFFD. An encoding name that is unknown is passed over as if it were absent.
+QString decodeResponseBody(const QByteArray& body, const QByteArray& contentType);
+
+// The charset parameter of a Content-Type value ("text/xml; charset=\"GB2312\"" gives GB2312); empty when none.
+QByteArray charsetOfContentType(const QByteArray& contentType);
+
+// The encoding named by an XML declaration at the start of body; empty when none.
+QByteArray encodingOfXmlDeclaration(const QByteArray& body);
