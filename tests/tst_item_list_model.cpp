@@ -1,0 +1,103 @@
+#include "reader/item_list_model.h"
+
+#include <QtTest>
+
+namespace {
+
+FeedRow feedRow(const QString& serial, const QString& title, const QString& date = {}) {
+    return FeedRow{serial, title, date, QStringLiteral("http://blog.example/") + serial};
+}
+
+// The values of one column, top to bottom.
+QStringList column(const ItemListModel& model, int column) {
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values << model.index(row, column).data().toString();
+    return values;
+}
+
+} // namespace
+
+class ItemListModelTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void headerClickKeysTheColumnAndFlipsTheOneOrder_data() {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("order");
+
+        QTest::newRow("first click on Message sorts descending") << QList<int>{2} << 1 << 1;
+        QTest::newRow("second click on Message sorts ascending") << QList<int>{2, 2} << 1 << 0;
+        QTest::newRow("another header after two flips again") << QList<int>{2, 2, 3} << 2 << 1;
+        QTest::newRow("Serial") << QList<int>{1} << 0 << 1;
+    }
+
+    void headerClickKeysTheColumnAndFlipsTheOneOrder() {
+        QFETCH(QList<int>, clicks);
+        QFETCH(int, key);
+        QFETCH(int, order);
+        SortState state;
+        for (int header : clicks)
+            state = sortAfterHeaderClick(state, header);
+        QCOMPARE(state, (SortState{key, order, true}));
+    }
+
+    void sortsEachColumnByItsKind_data() {
+        QTest::addColumn<int>("sortKey");
+        QTest::addColumn<int>("sortOrder");
+        QTest::addColumn<QStringList>("serials");
+
+        // Rows: 1 "banana" Jan 2025, 2 "Apple" Mar 2024, 10 "cherry" garbage date, 11 "apple" Feb 2025 (UTC-5).
+        QTest::newRow("serial ascending is numeric") << 0 << 0 << QStringList{u"1"_qs, u"2"_qs, u"10"_qs, u"11"_qs};
+        QTest::newRow("serial descending") << 0 << 1 << QStringList{u"11"_qs, u"10"_qs, u"2"_qs, u"1"_qs};
+        QTest::newRow("message ignores case, ties keep feed order")
+            << 1 << 0 << QStringList{u"2"_qs, u"11"_qs, u"1"_qs, u"10"_qs};
+        QTest::newRow("message descending") << 1 << 1 << QStringList{u"10"_qs, u"1"_qs, u"2"_qs, u"11"_qs};
+        QTest::newRow("date across months and years") << 2 << 0 << QStringList{u"2"_qs, u"1"_qs, u"11"_qs, u"10"_qs};
+        QTest::newRow("date descending, unparsed still last")
+            << 2 << 1 << QStringList{u"11"_qs, u"1"_qs, u"2"_qs, u"10"_qs};
+    }
+
+    void sortsEachColumnByItsKind() {
+        QFETCH(int, sortKey);
+        QFETCH(int, sortOrder);
+        QFETCH(QStringList, serials);
+        ItemListModel model;
+        model.appendRows({feedRow(u"1"_qs, u"banana"_qs, u"Wed, 15 Jan 2025 10:00:00 GMT"_qs),
+                          feedRow(u"2"_qs, u"Apple"_qs, u"Sun, 03 Mar 2024 10:00:00 GMT"_qs),
+                          feedRow(u"10"_qs, u"cherry"_qs, u"someday"_qs),
+                          feedRow(u"11"_qs, u"apple"_qs, u"Sat, 01 Feb 2025 01:00:00 EST"_qs)});
+        model.setSortState(SortState{sortKey, sortOrder, true});
+        QCOMPARE(column(model, 0), serials);
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.rowAt(row).link, QStringLiteral("http://blog.example/") + serials.at(row));
+    }
+
+    void unsortedListKeepsFeedOrder() {
+        ItemListModel model;
+        model.appendRows({feedRow(u"2"_qs, u"b"_qs), feedRow(u"1"_qs, u"a"_qs)});
+        model.setSortState(SortState{0, 1, false});
+        QCOMPARE(column(model, 0), (QStringList{u"2"_qs, u"1"_qs}));
+    }
+
+    void rowsAddedToASortedListTakeTheirPlace() {
+        ItemListModel model;
+        model.appendRows({feedRow(u"1"_qs, u"b"_qs), feedRow(u"2"_qs, u"d"_qs)});
+        model.setSortState(SortState{1, 0, true});
+        model.appendRows({feedRow(u"1"_qs, u"c"_qs), feedRow(u"2"_qs, u"a"_qs)});
+        QCOMPARE(column(model, 1), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
+    }
+
+    void selectionFollowsItsRowWhenSorted() {
+        ItemListModel model;
+        model.appendRows({feedRow(u"1"_qs, u"b"_qs), feedRow(u"2"_qs, u"a"_qs), feedRow(u"3"_qs, u"c"_qs)});
+        const QPersistentModelIndex selected = model.index(0, 1);
+        model.setSortState(SortState{1, 1, true});
+        QCOMPARE(selected.row(), 1);
+        QCOMPARE(selected.data().toString(), QStringLiteral("b"));
+    }
+};
+
+QTEST_APPLESS_MAIN(ItemListModelTest)
+#include "tst_item_list_model.moc"
