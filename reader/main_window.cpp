@@ -159,6 +159,7 @@ void Form1::connectHandlers() {
     connect(ListView1, &QTreeView::clicked, this, &Form1::listview1_Click);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             [this](int logicalIndex) { ListView1_ColumnClick(logicalIndex + 1); });
+    connectRowKeys();
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
 }
 

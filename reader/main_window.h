@@ -8,6 +8,7 @@
 
 class ClickLabel;
 class ItemListModel;
+struct SortState;
 class QLabel;
 class QListWidget;
 class QTimer;
@@ -106,6 +107,10 @@ private:
 
     // Tray icon actions.
     void applyTrayAction(int message);
+
+    // Row and header actions (window/form1_actions.cpp).
+    void showSort(const SortState& sort);
+    void connectRowKeys();
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;
