@@ -1,12 +1,78 @@
 #include "reader/main_window.h"
 
-// Placeholders: the operations land with the accounts dialog.
+#include "accounts/accounts_dialog.h"
+#include "accounts/list_file.h"
+#include "reader/continue_on_error.h"
+#include "reader/item_list_model.h"
+#include "reader/settings.h"
+#include "window/shell_open.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+
+namespace {
+
+QString pellowCaption(int rowCount) {
+    return QStringLiteral("Pellow (%1 messages in all)").arg(rowCount);
+}
+
+} // namespace
+
 QString Form1::EnsureTrailingBackslash(const QString& path) {
     return path.endsWith(QLatin1Char('\\')) ? path : path + QLatin1Char('\\');
 }
-void Form1::AppendFeed() {}
-void Form1::ShowAccounts() {}
-void Form1::RefreshFeed() {}
-void Form1::MinimizeWindow() {}
-void Form1::OpenSiblingSite() {}
-void Form1::QuitApplication() {}
+
+void Form1::RefreshFeed() {
+    continueOnError([this] { List2->clear(); });
+    continueOnError([this] { listFeed(true); });
+    setWindowTitle(pellowCaption(itemList_->rowCount()));
+}
+
+void Form1::AppendFeed() {
+    continueOnError([this] { List2->clear(); });
+    continueOnError([this] { listFeed(false); });
+    setWindowTitle(pellowCaption(itemList_->rowCount()));
+}
+
+void Form1::ShowAccounts() {
+    // A dialog already shown keeps its list: reading the file again would drop entries not yet saved.
+    if (accounts_ && accounts_->isVisible()) {
+        accounts_->raise();
+        accounts_->activateWindow();
+        return;
+    }
+    if (!accounts_) {
+        accounts_ = new Form2(platform_.messages, listFilePath(programFolder()));
+        accounts_->Form_Load();
+    }
+    accounts_->readListFile();
+    accounts_->show();
+    accounts_->raise();
+    accounts_->activateWindow();
+}
+
+void Form1::MinimizeWindow() {
+    minimiseAsWindowManagerDoes();
+}
+
+void Form1::minimiseAsWindowManagerDoes() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void Form1::OpenSiblingSite() {
+    platform_.shell.open(settings::siblingSiteAddress());
+}
+
+void Form1::QuitApplication() {
+    // The dialog saves its list as its own close would; a failed save is told, and the ending goes on.
+    if (accounts_) {
+        accounts_->Form_QueryUnload();
+        delete accounts_;
+    }
+    close();
+    QCoreApplication::quit();
+}
+
+QString Form1::programFolder() const {
+    return platform_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : platform_.programFolder;
+}

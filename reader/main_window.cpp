@@ -1,5 +1,6 @@
 #include "reader/main_window.h"
 
+#include "accounts/accounts_dialog.h"
 #include "reader/continue_on_error.h"
 #include "reader/item_list_model.h"
 #include "reader/settings.h"
@@ -73,9 +74,13 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     createStatusStrip();
     createHiddenHolders();
     connectHandlers();
+    createWindowMenu();
 }
 
-Form1::~Form1() = default;
+// An accounts dialog still loaded goes with the window.
+Form1::~Form1() {
+    delete accounts_;
+}
 
 void Form1::createBanner() {
     Label1 = makeLabel<QLabel>(this, "Label1", twipsRect(0, 0, 6855, 735));

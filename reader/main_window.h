@@ -3,10 +3,12 @@
 #include "reader/platform.h"
 #include "window/tray_icon.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 class ClickLabel;
+class Form2;
 class ItemListModel;
 struct SortState;
 class QLabel;
@@ -112,8 +114,15 @@ private:
     void showSort(const SortState& sort);
     void connectRowKeys();
 
+    // The context menu and its shortcuts, and what its operations need.
+    void createWindowMenu();
+    void minimiseAsWindowManagerDoes();
+    QString programFolder() const;
+
     Platform platform_;
     ItemListModel* itemList_ = nullptr;
     TrayIconData trayIconData;
     bool centred_ = false;
+    // The accounts dialog while it is loaded; it deletes itself when it unloads.
+    QPointer<Form2> accounts_;
 };

@@ -22,4 +22,6 @@ struct Platform {
     HttpRequestFactory requests;
     // Where the branding record is read from; a Qt resource compiled into the program.
     QString brandingResource = QStringLiteral(":/CUSTOM/101");
+    // The folder that holds the accounts list file; empty for the program's own folder.
+    QString programFolder;
 };

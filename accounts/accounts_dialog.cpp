@@ -1,0 +1,120 @@
+#include "accounts/accounts_dialog.h"
+
+#include "accounts/list_file.h"
+#include "reader/message_box.h"
+#include "reader/settings.h"
+
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// The dialog was laid out in twips; at 15 twips per pixel this gives its size in pixels.
+constexpr int px(int twips) {
+    return twips / 15;
+}
+
+QRect twipsRect(int left, int top, int width, int height) {
+    return {px(left), px(top), px(width), px(height)};
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+const QString dialogCaption = QStringLiteral("RSS Accounts");
+
+} // namespace
+
+Form2::Form2(MessageBox& messages, QString listFilePath)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , messages_(messages)
+    , listFilePath_(std::move(listFilePath)) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(dialogCaption);
+    setFixedSize(px(5145), px(3645));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A tool window would not keep the program running; this one must, until it has saved its list.
+    setAttribute(Qt::WA_QuitOnClose);
+    createControls();
+}
+
+void Form2::createControls() {
+    // Created in tab order: "Add", "Remove", "Close", then the list.
+    Command1 = makeButton(this, "Command1", QStringLiteral("Add"), twipsRect(3720, 240, 1215, 375));
+    Command2 = makeButton(this, "Command2", QStringLiteral("Remove"), twipsRect(3720, 720, 1215, 375));
+    Command7 = makeButton(this, "Command7", QStringLiteral("Close"), twipsRect(3720, 3120, 1215, 375));
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(twipsRect(120, 270, 3495, 3180));
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
+    connect(Command7, &QPushButton::clicked, this, &Form2::Command7_Click);
+}
+
+void Form2::Form_Load() {
+    List1->addItem(QStringLiteral("Kestrin Internet"));
+}
+
+void Form2::readListFile() {
+    List1->clear();
+    const ListFileResult read = ::readListFile(listFilePath_);
+    listFileUnread_ = !read;
+    if (!read)
+        messages_.show(this, read.error, dialogCaption);
+    List1->addItems(read.entries);
+}
+
+void Form2::Command1_Click() {
+    List1->addItem(settings::defaultAccountAddress());
+}
+
+void Form2::Command2_Click() {
+    const QList<QListWidgetItem*> selected = List1->selectedItems();
+    if (!selected.isEmpty())
+        delete selected.front();
+}
+
+void Form2::Command7_Click() {
+    close();
+}
+
+bool Form2::Form_QueryUnload() {
+    if (listFileUnread_)
+        return true;
+    QStringList entries;
+    for (int row = 0; row < List1->count(); ++row)
+        entries << List1->item(row)->text();
+    const ListFileResult saved = saveListFile(listFilePath_, entries);
+    if (!saved)
+        messages_.show(this, saved.error, dialogCaption);
+    return bool(saved);
+}
+
+void Form2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    centreOnScreen();
+}
+
+void Form2::centreOnScreen() {
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void Form2::closeEvent(QCloseEvent* event) {
+    if (Form_QueryUnload())
+        event->accept();
+    else
+        event->ignore();
+}

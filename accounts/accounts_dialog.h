@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class MessageBox;
+class QListWidget;
+class QPushButton;
+
+// The accounts dialog: a list of feed addresses kept in the list file. It has no owner window, and it
+// deletes itself when it unloads (closes), saving its list first. Each control is a public member whose
+// objectName is its name.
+class Form2 : public QWidget {
+    Q_OBJECT
+
+public:
+    // A dialog whose list lives in the file at listFilePath; file failures are told through messages.
+    Form2(MessageBox& messages, QString listFilePath);
+
+    // The dialog's load: appends the entry "Kestrin Internet".
+    void Form_Load();
+    // Empties the list and fills it from the list file. A file that exists but cannot be read is
+    // reported, and the dialog then never saves over it.
+    void readListFile();
+
+    // "Add": appends the default account address.
+    void Command1_Click();
+    // "Remove": removes the selected entry; with none selected, nothing happens.
+    void Command2_Click();
+    // "Close": unloads the dialog, which saves the list.
+    void Command7_Click();
+
+    // Writes the list to the list file. Returns false, after a message naming the file and the reason,
+    // when the file could not be written; the old file then keeps its contents.
+    bool Form_QueryUnload();
+
+    QListWidget* List1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command7 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // A close whose save failed is refused, so that no entry is lost.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void centreOnScreen();
+
+    MessageBox& messages_;
+    QString listFilePath_;
+    // Set while the list file could not be read: saving then would overwrite entries the user never saw.
+    bool listFileUnread_ = false;
+};

@@ -1,0 +1,82 @@
+#include "accounts/list_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString readFailure(const QString& path, const QString& reason) {
+    return QStringLiteral("Could not read the accounts list \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString saveFailure(const QString& path, const QString& reason) {
+    return QStringLiteral("Could not save the accounts list to \"%1\": %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Writes all of bytes, or returns false with the device's error. A short write is retried, so that a
+// write the system cut short (file-size limit, full disk) ends in the error that explains it.
+bool writeAll(QSaveFile& file, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
+
+QString listFilePath(const QString& programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("listxml.txt"));
+}
+
+QStringList parseListFile(const QByteArray& bytes) {
+    QStringList entries;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            entries << QString::fromLocal8Bit(line);
+    }
+    return entries;
+}
+
+QByteArray formatListFile(const QStringList& entries) {
+    QByteArray bytes;
+    for (const QString& entry : entries)
+        bytes += entry.toLocal8Bit() + "\r\n";
+    return bytes;
+}
+
+ListFileResult readListFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path))
+            return {};
+        return {{}, readFailure(path, file.errorString())};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {{}, readFailure(path, file.errorString())};
+    return {parseListFile(bytes), {}};
+}
+
+ListFileResult saveListFile(const QString& path, const QStringList& entries) {
+    QSaveFile file(path);
+    // Unbuffered, so that every write is checked here: a failure in a flush at commit time can go unreported.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {{}, saveFailure(path, file.errorString())};
+    if (!writeAll(file, formatListFile(entries))) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return {{}, saveFailure(path, reason)};
+    }
+    if (!file.commit())
+        return {{}, saveFailure(path, file.errorString())};
+    return {};
+}

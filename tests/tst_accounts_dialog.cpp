@@ -1,0 +1,349 @@
+#include "accounts/accounts_dialog.h"
+#include "accounts/list_file.h"
+#include "reader/main_window.h"
+#include "reader/settings.h"
+#include "tests/support/recording_platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString added = settings::defaultAccountAddress();
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList entriesOf(const Form2* dialog) {
+    QStringList entries;
+    for (int row = 0; row < dialog->List1->count(); ++row)
+        entries << dialog->List1->item(row)->text();
+    return entries;
+}
+
+QList<Form2*> loadedDialogs() {
+    QList<Form2*> dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<Form2*>(widget))
+            dialogs << dialog;
+    return dialogs;
+}
+
+// A main window whose program folder is a fresh temporary folder.
+struct Accounts {
+    Accounts() {
+        Platform platform = stand_ins.platform();
+        platform.programFolder = folder.path();
+        window = std::make_unique<Form1>(platform);
+    }
+    QString path() const { return listFilePath(folder.path()); }
+    // Shows the accounts dialog and returns it; null when there is not exactly one.
+    Form2* showAccounts() {
+        window->ShowAccounts();
+        const QList<Form2*> dialogs = loadedDialogs();
+        return dialogs.size() == 1 && dialogs.front()->isVisible() ? dialogs.front() : nullptr;
+    }
+
+    QTemporaryDir folder;
+    RecordingPlatform stand_ins;
+    std::unique_ptr<Form1> window;
+};
+
+// What the user sees after the probe has pressed "Add" and "Close" in a dialog on a list file.
+struct ProbeOutcome {
+    bool open = false;
+    QStringList entries;
+    QStringList messages;
+};
+
+ProbeOutcome parseProbeOutput(const QByteArray& output) {
+    ProbeOutcome outcome;
+    for (const QByteArray& line : output.split('\n')) {
+        const QString text = QString::fromLocal8Bit(line);
+        if (text == QLatin1String("open 1"))
+            outcome.open = true;
+        else if (text.startsWith(QLatin1String("entries ")))
+            outcome.entries = text.mid(8).split(QLatin1Char('|'));
+        else if (text.startsWith(QLatin1String("message ")))
+            outcome.messages << text.mid(8);
+    }
+    return outcome;
+}
+
+constexpr uid_t nobody = 65534;
+
+} // namespace
+
+class AccountsDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showAccountsListsTheFileAndCloseRewritesIt() {
+        Accounts accounts;
+        QVERIFY(writeBytes(accounts.path(), "a\r\n\r\n b \r\n"));
+        QPointer<Form2> dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("RSS Accounts"));
+        QCOMPARE(entriesOf(dialog), (QStringList{"a", " b "}));
+
+        dialog->Command7->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(fileBytes(accounts.path()), QByteArray("a\r\n b \r\n"));
+    }
+
+    void aMissingFileGivesAnEmptyDialogAndAddTwiceSavesItTwice() {
+        Accounts accounts;
+        Form2* dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        QCOMPARE(entriesOf(dialog), QStringList{});
+        QVERIFY(accounts.stand_ins.messages.shown.isEmpty());
+
+        dialog->Command1->click();
+        dialog->Command1->click();
+        QCOMPARE(entriesOf(dialog), (QStringList{added, added}));
+        dialog->Command7->click();
+        QCOMPARE(fileBytes(accounts.path()), (added + "\r\n" + added + "\r\n").toLocal8Bit());
+    }
+
+    void removeTakesOutTheSelectedEntryOnly_data() {
+        QTest::addColumn<int>("currentRow");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("nothing selected") << -1 << false << QStringList{"a", "b", "c"};
+        QTest::newRow("current entry not selected") << 0 << false << QStringList{"a", "b", "c"};
+        QTest::newRow("second entry selected") << 1 << true << QStringList{"a", "c"};
+    }
+    void removeTakesOutTheSelectedEntryOnly() {
+        QFETCH(int, currentRow);
+        QFETCH(bool, selected);
+        QFETCH(QStringList, left);
+        Accounts accounts;
+        QVERIFY(writeBytes(accounts.path(), "a\r\nb\r\nc\r\n"));
+        Form2* dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        dialog->List1->setCurrentRow(currentRow);
+        if (!selected)
+            dialog->List1->clearSelection();
+
+        dialog->Command2->click();
+        QCOMPARE(entriesOf(dialog), left);
+        dialog->Command7->click();
+        QCOMPARE(fileBytes(accounts.path()), formatListFile(left));
+    }
+
+    void askingAgainWhileShownKeepsUnsavedEntriesInTheOneDialog() {
+        Accounts accounts;
+        QVERIFY(writeBytes(accounts.path(), "a\r\n"));
+        Form2* first = accounts.showAccounts();
+        QVERIFY(first);
+        first->Command1->click();
+
+        Form2* second = accounts.showAccounts();
+        QCOMPARE(second, first);
+        QCOMPARE(entriesOf(second), (QStringList{"a", added}));
+    }
+
+    void aDialogOpenedAgainAfterCloseReadsTheFileAgain() {
+        Accounts accounts;
+        QVERIFY(writeBytes(accounts.path(), "a\r\n"));
+        QPointer<Form2> first = accounts.showAccounts();
+        QVERIFY(first);
+        first->Command7->click();
+        QTRY_VERIFY(!first);
+        QVERIFY(writeBytes(accounts.path(), "b\r\n"));
+
+        Form2* second = accounts.showAccounts();
+        QVERIFY(second);
+        QCOMPARE(entriesOf(second), QStringList{"b"});
+    }
+
+    void aFileThatCannotBeReadIsReportedAndNotSavedOver() {
+        Accounts accounts;
+        QVERIFY(QDir().mkdir(accounts.path()));
+        QPointer<Form2> dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        QCOMPARE(entriesOf(dialog), QStringList{});
+        QCOMPARE(accounts.stand_ins.messages.shown.size(), 1);
+        QVERIFY(accounts.stand_ins.messages.shown.front().text.contains(accounts.path()));
+
+        // The save is skipped, so the close goes through without a second message.
+        dialog->Command7->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(accounts.stand_ins.messages.shown.size(), 1);
+        QVERIFY(QFileInfo(accounts.path()).isDir());
+    }
+
+    void aFailedSaveKeepsTheDialogOpenWithItsEntries() {
+        Accounts accounts;
+        QPointer<Form2> dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        dialog->Command1->click();
+        QVERIFY(QDir().mkdir(accounts.path()));
+
+        dialog->Command7->click();
+        QTest::qWait(0);
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(entriesOf(dialog), QStringList{added});
+        QCOMPARE(accounts.stand_ins.messages.shown.size(), 1);
+        const QString message = accounts.stand_ins.messages.shown.front().text;
+        QVERIFY2(message.contains(accounts.path()) && message.contains("directory"), qPrintable(message));
+
+        // Once the cause is gone, the same close saves and unloads.
+        QVERIFY(QDir().rmdir(accounts.path()));
+        dialog->close();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(fileBytes(accounts.path()), (added + "\r\n").toLocal8Bit());
+    }
+
+    void quitApplicationSavesAnOpenDialogFirst_data() {
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("save succeeds") << false;
+        QTest::newRow("save fails: the ending goes on") << true;
+    }
+    void quitApplicationSavesAnOpenDialogFirst() {
+        QFETCH(bool, saveFails);
+        Accounts accounts;
+        accounts.window->show();
+        Form2* dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        dialog->Command1->click();
+        if (saveFails)
+            QVERIFY(QDir().mkdir(accounts.path()));
+
+        accounts.window->QuitApplication();
+        QVERIFY(loadedDialogs().isEmpty());
+        QVERIFY(!accounts.window->isVisible());
+        QCOMPARE(accounts.stand_ins.messages.shown.size(), saveFails ? 1 : 0);
+        if (!saveFails)
+            QCOMPARE(fileBytes(accounts.path()), (added + "\r\n").toLocal8Bit());
+    }
+
+    void theProgramEndsWhenBothWindowsHaveClosedAndTheListIsSaved() {
+        Accounts accounts;
+        accounts.window->show();
+        Form2* dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        dialog->Command1->click();
+
+        bool endedWithMainWindow = true;
+        QTimer::singleShot(0, accounts.window.get(), [&] { accounts.window->close(); });
+        QTimer::singleShot(200, dialog, [&] {
+            endedWithMainWindow = false;
+            dialog->Command7->click();
+        });
+        QTimer watchdog;
+        watchdog.callOnTimeout([] { QCoreApplication::exit(1); });
+        watchdog.start(20000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!endedWithMainWindow);
+        QCOMPARE(fileBytes(accounts.path()), (added + "\r\n").toLocal8Bit());
+    }
+
+    void tabGoesAddRemoveCloseThenTheList() {
+        Accounts accounts;
+        Form2* dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        dialog->Command1->setFocus();
+        const QList<QWidget*> order{dialog->Command2, dialog->Command7, dialog->List1, dialog->Command1};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void faultsDuringTheSaveLeaveTheOldFileAndTheEntries_data() {
+        QTest::addColumn<bool>("asNobody");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("fileSizeLimit");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("read-only folder") << true << 0555 << 0644 << 0 << "Permission denied" << true;
+        QTest::newRow("read-only file") << true << 0755 << 0444 << 0 << "not writable" << true;
+        QTest::newRow("file-size limit") << false << 0755 << 0644 << 32 << "File too large" << true;
+        QTest::newRow("unreadable file: never saved over") << true << 0755 << 0200 << 0 << "Permission denied" << false;
+    }
+    void faultsDuringTheSaveLeaveTheOldFileAndTheEntries() {
+        QFETCH(bool, asNobody);
+        QFETCH(int, folderMode);
+        QFETCH(int, fileMode);
+        QFETCH(int, fileSizeLimit);
+        QFETCH(QString, reason);
+        QFETCH(bool, staysOpen);
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        // Root ignores mode bits, so these faults need another user; only root can become one.
+        if (asNobody && (geteuid() != 0 || setpriv.isEmpty()))
+            QSKIP("needs root and setpriv to run the dialog as another user");
+
+        QTemporaryDir folder;
+        QTemporaryDir probeFolder;
+        const QString path = listFilePath(folder.path());
+        const QByteArray old = "old entry\r\n";
+        QVERIFY(writeBytes(path, old));
+        const QString probe = probeFolder.filePath(QStringLiteral("accounts_close_probe"));
+        QVERIFY(QFile::copy(QStringLiteral(ACCOUNTS_CLOSE_PROBE), probe));
+        QVERIFY(::chmod(qPrintable(probeFolder.path()), 0755) == 0);
+        if (asNobody) {
+            QVERIFY(::chown(qPrintable(folder.path()), nobody, nobody) == 0);
+            QVERIFY(::chown(qPrintable(path), nobody, nobody) == 0);
+        }
+        QVERIFY(::chmod(qPrintable(path), mode_t(fileMode)) == 0);
+        QVERIFY(::chmod(qPrintable(folder.path()), mode_t(folderMode)) == 0);
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), probeFolder.path());
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        process.setProcessEnvironment(environment);
+        if (fileSizeLimit > 0)
+            process.setChildProcessModifier([fileSizeLimit] {
+                const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                // Ignored, the limit makes write() fail with EFBIG instead of killing the process.
+                ::signal(SIGXFSZ, SIG_IGN);
+            });
+        if (asNobody)
+            process.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", probe, folder.path()});
+        else
+            process.start(probe, {folder.path()});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const ProbeOutcome outcome = parseProbeOutput(process.readAllStandardOutput());
+
+        QCOMPARE(outcome.open, staysOpen);
+        if (staysOpen)
+            QCOMPARE(outcome.entries, (QStringList{"old entry", added}));
+        QCOMPARE(outcome.messages.size(), 1);
+        QVERIFY2(outcome.messages.front().contains(path) && outcome.messages.front().contains(reason),
+                 qPrintable(outcome.messages.front()));
+        QVERIFY(::chmod(qPrintable(path), 0644) == 0);
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listxml.txt"});
+    }
+};
+
+QTEST_MAIN(AccountsDialogTest)
+#include "tst_accounts_dialog.moc"

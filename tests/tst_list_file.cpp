@@ -1,0 +1,107 @@
+#include "accounts/list_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class ListFileTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readingAndRewritingKeepsEveryEntryExactly_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QByteArray>("rewritten");
+
+        QTest::newRow("two entries around an empty line")
+            << QByteArray("http://a.example/feed.xml\r\n\r\nhttp://b.example/rss\r\n")
+            << QStringList{"http://a.example/feed.xml", "http://b.example/rss"}
+            << QByteArray("http://a.example/feed.xml\r\nhttp://b.example/rss\r\n");
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << QByteArray();
+        QTest::newRow("empty lines only") << QByteArray("\r\n\r\n\n") << QStringList{} << QByteArray();
+        QTest::newRow("a line of blanks is an entry")
+            << QByteArray("  \t \r\n") << QStringList{"  \t "} << QByteArray("  \t \r\n");
+        QTest::newRow("leading and trailing blanks stay")
+            << QByteArray(" a \r\n") << QStringList{" a "} << QByteArray(" a \r\n");
+        QTest::newRow("lone LF ends a line")
+            << QByteArray("a\nb\r\nc\n") << QStringList{"a", "b", "c"} << QByteArray("a\r\nb\r\nc\r\n");
+        QTest::newRow("last line without an end")
+            << QByteArray("a\r\nb") << QStringList{"a", "b"} << QByteArray("a\r\nb\r\n");
+        QTest::newRow("duplicates stay") << QByteArray("a\r\na\r\n") << QStringList{"a", "a"}
+                                         << QByteArray("a\r\na\r\n");
+        QTest::newRow("locale text") << QByteArray("caf\xc3\xa9\r\n") << QStringList{QStringLiteral("caf\u00e9")}
+                                     << QByteArray("caf\xc3\xa9\r\n");
+    }
+    void readingAndRewritingKeepsEveryEntryExactly() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, entries);
+        QFETCH(QByteArray, rewritten);
+        QTemporaryDir folder;
+        const QString path = listFilePath(folder.path());
+        writeBytes(path, file);
+
+        const ListFileResult read = readListFile(path);
+        QVERIFY2(read, qPrintable(read.error));
+        QCOMPARE(read.entries, entries);
+
+        const ListFileResult saved = saveListFile(path, read.entries);
+        QVERIFY2(saved, qPrintable(saved.error));
+        QCOMPARE(fileBytes(path), rewritten);
+    }
+
+    void aMissingFileIsAnEmptyListAndTheSaveCreatesIt() {
+        QTemporaryDir folder;
+        const QString path = listFilePath(folder.path());
+        const ListFileResult read = readListFile(path);
+        QVERIFY(read);
+        QVERIFY(read.entries.isEmpty());
+        QVERIFY(!QFile::exists(path));
+
+        QVERIFY(saveListFile(path, {"a"}));
+        QCOMPARE(fileBytes(path), QByteArray("a\r\n"));
+    }
+
+    void aSaveReplacesALongerFileWhole() {
+        QTemporaryDir folder;
+        const QString path = listFilePath(folder.path());
+        writeBytes(path, QByteArray(4096, 'x'));
+        QVERIFY(saveListFile(path, {"b"}));
+        QCOMPARE(fileBytes(path), QByteArray("b\r\n"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listxml.txt"});
+    }
+
+    void aPathThatIsAFolderFailsNamingTheFileAndTheReason() {
+        QTemporaryDir folder;
+        const QString path = listFilePath(folder.path());
+        QVERIFY(QDir().mkdir(path));
+
+        const ListFileResult read = readListFile(path);
+        QVERIFY(!read);
+        QVERIFY2(read.error.contains(path) && read.error.contains("directory"), qPrintable(read.error));
+
+        const ListFileResult saved = saveListFile(path, {"a"});
+        QVERIFY(!saved);
+        QVERIFY2(saved.error.contains(path) && saved.error.contains("directory"), qPrintable(saved.error));
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+};
+
+QTEST_GUILESS_MAIN(ListFileTest)
+#include "tst_list_file.moc"
