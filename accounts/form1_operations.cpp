@@ -52,11 +52,7 @@ void Form1::ShowAccounts() {
 }
 
 void Form1::MinimizeWindow() {
-    minimiseAsWindowManagerDoes();
-}
-
-void Form1::minimiseAsWindowManagerDoes() {
-    setWindowState(windowState() | Qt::WindowMinimized);
+    minimiseToTray();
 }
 
 void Form1::OpenSiblingSite() {

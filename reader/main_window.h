@@ -116,7 +116,6 @@ private:
 
     // The context menu and its shortcuts, and what its operations need.
     void createWindowMenu();
-    void minimiseAsWindowManagerDoes();
     QString programFolder() const;
 
     Platform platform_;

@@ -1,0 +1,137 @@
+#include "accounts/accounts_dialog.h"
+#include "reader/main_window.h"
+#include "reader/settings.h"
+#include "tests/support/recording_platform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+bool dialogShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<Form2*>(widget) && widget->isVisible())
+            return true;
+    return false;
+}
+
+// A main window on the stand-ins, its accounts list in a temporary folder, listing feedAddress.
+struct Operations {
+    explicit Operations(const QString& feedAddress) {
+        Platform platform = stand_ins.platform();
+        platform.programFolder = folder.path();
+        window = std::make_unique<Form1>(platform);
+        window->Label7->setText(feedAddress);
+    }
+    void showActive() {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QTemporaryDir folder;
+    RecordingPlatform stand_ins;
+    std::unique_ptr<Form1> window;
+};
+
+// Nothing listens on port 1 of the loopback interface: the fetch is refused at once.
+const QString noServer = QStringLiteral("127.0.0.1:1/feed.xml");
+
+} // namespace
+
+class WindowOperationsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ensureTrailingBackslash_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("folder without one") << "C:\\Program Files"
+                                            << "C:\\Program Files\\";
+        QTest::newRow("folder with one") << "C:\\Program Files\\"
+                                         << "C:\\Program Files\\";
+        QTest::newRow("empty text") << ""
+                                    << "\\";
+        QTest::newRow("a slash is not a backslash") << "/usr/"
+                                                    << "/usr/\\";
+    }
+    void ensureTrailingBackslash() {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(Form1::EnsureTrailingBackslash(path), expected);
+    }
+
+    void openSiblingSiteOpensTheSettingAsItStands() {
+        Operations operations(noServer);
+        operations.window->OpenSiblingSite();
+        QCOMPARE(operations.stand_ins.shell.opened, QStringList{settings::siblingSiteAddress()});
+    }
+
+    void shortcutsReachTheirOperations_data() {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("Ctrl+L shows the accounts") << QKeyCombination(Qt::CTRL | Qt::Key_L) << "accounts";
+        QTest::newRow("Ctrl+M minimises") << QKeyCombination(Qt::CTRL | Qt::Key_M) << "minimise";
+        QTest::newRow("Ctrl+Q quits") << QKeyCombination(Qt::CTRL | Qt::Key_Q) << "quit";
+    }
+    void shortcutsReachTheirOperations() {
+        QFETCH(QKeyCombination, key);
+        QFETCH(QString, operation);
+        Operations operations(noServer);
+        operations.showActive();
+        // One row before the key: a refresh leaves one row, an append two.
+        operations.window->RefreshFeed();
+        operations.window->setWindowTitle(QString());
+        operations.window->ListView1->setFocus();
+
+        QTest::keyClick(operations.window.get(), key.key(), key.keyboardModifiers());
+        const QString title = operations.window->windowTitle();
+        if (operation == "refresh")
+            QCOMPARE(title, QStringLiteral("Pellow (1 messages in all)"));
+        else if (operation == "append")
+            QCOMPARE(title, QStringLiteral("Pellow (2 messages in all)"));
+        else if (operation == "accounts")
+            QVERIFY(dialogShown());
+        else if (operation == "minimise")
+            QTRY_VERIFY(!operations.window->isVisible() && operations.stand_ins.tray.shown);
+        else if (operation == "quit")
+            QVERIFY(!operations.window->isVisible() && !operations.stand_ins.tray.shown);
+    }
+
+    void aRightClickOnTheItemListOffersTheOperations() {
+        Operations operations(noServer);
+        operations.showActive();
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* siblingSite = nullptr;
+            for (QAction* action : menu->actions()) {
+                offered << action->text() + QLatin1Char('\t') + action->shortcut().toString();
+                if (action->text() == QStringLiteral("Pellow site"))
+                    siblingSite = action;
+            }
+            if (siblingSite)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(siblingSite).center());
+            menu->close();
+        });
+
+        QTreeView* list = operations.window->ListView1;
+        const QPoint inTheList = list->viewport()->mapTo(operations.window.get(), list->viewport()->rect().center());
+        QTest::mouseClick(operations.window->windowHandle(), Qt::RightButton, {}, inTheList);
+        QCOMPARE(offered, (QStringList{"Refresh\tF5", "Append\tShift+F5", "Accounts\u2026\tCtrl+L", "Pellow site\t",
+                                       "Minimise\tCtrl+M", "Quit\tCtrl+Q"}));
+        QCOMPARE(operations.stand_ins.shell.opened, QStringList{settings::siblingSiteAddress()});
+    }
+};
+
+QTEST_MAIN(WindowOperationsTest)
+#include "tst_window_operations.moc"
