@@ -92,6 +92,13 @@ ProbeOutcome parseProbeOutput(const QByteArray& output) {
 }
 
 constexpr uid_t nobody = 65534;
+const QStringList becomeNobody{"--reuid=65534", "--regid=65534", "--clear-groups"};
+
+bool canRunAsNobody(const QString& setpriv) {
+    if (geteuid() != 0 || setpriv.isEmpty() || !QFileInfo(QDir::tempPath()).permission(QFile::ExeOther))
+        return false;
+    return QProcess::execute(setpriv, becomeNobody + QStringList{"true"}) == 0;
+}
 
 } // namespace
 
@@ -294,8 +301,8 @@ private Q_SLOTS:
         QFETCH(bool, staysOpen);
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         // Root ignores mode bits, so these faults need another user; only root can become one.
-        if (asNobody && (geteuid() != 0 || setpriv.isEmpty()))
-            QSKIP("needs root and setpriv to run the dialog as another user");
+        if (asNobody && !canRunAsNobody(setpriv))
+            QSKIP("needs root, setpriv and a temporary folder that other users can enter");
 
         QTemporaryDir folder;
         QTemporaryDir probeFolder;
@@ -326,7 +333,7 @@ private Q_SLOTS:
                 ::signal(SIGXFSZ, SIG_IGN);
             });
         if (asNobody)
-            process.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", probe, folder.path()});
+            process.start(setpriv, becomeNobody + QStringList{probe, folder.path()});
         else
             process.start(probe, {folder.path()});
         QVERIFY(process.waitForFinished(60000));

@@ -105,7 +105,15 @@ private Q_SLOTS:
             QVERIFY(!operations.window->isVisible() && !operations.stand_ins.tray.shown);
     }
 
-    void aRightClickOnTheItemListOffersTheOperations() {
+    void aRightClickAnywhereOffersTheOperations_data() {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("item list") << "ListView1";
+        QTest::newRow("banner") << "Label4";
+        QTest::newRow("contact line") << "Label3";
+        QTest::newRow("status strip") << "Labelx";
+    }
+    void aRightClickAnywhereOffersTheOperations() {
+        QFETCH(QString, place);
         Operations operations(noServer);
         operations.showActive();
         QStringList offered;
@@ -124,9 +132,10 @@ private Q_SLOTS:
             menu->close();
         });
 
-        QTreeView* list = operations.window->ListView1;
-        const QPoint inTheList = list->viewport()->mapTo(operations.window.get(), list->viewport()->rect().center());
-        QTest::mouseClick(operations.window->windowHandle(), Qt::RightButton, {}, inTheList);
+        auto* target = operations.window->findChild<QWidget*>(place);
+        QVERIFY(target);
+        const QPoint inTarget = target->mapTo(operations.window.get(), target->rect().center());
+        QTest::mouseClick(operations.window->windowHandle(), Qt::RightButton, {}, inTarget);
         QCOMPARE(offered, (QStringList{"Refresh\tF5", "Append\tShift+F5", "Accounts\u2026\tCtrl+L", "Pellow site\t",
                                        "Minimise\tCtrl+M", "Quit\tCtrl+Q"}));
         QCOMPARE(operations.stand_ins.shell.opened, QStringList{settings::siblingSiteAddress()});
