@@ -10,6 +10,7 @@
 class ClickLabel;
 class Form2;
 class ItemListModel;
+struct FeedRow;
 struct SortState;
 class QLabel;
 class QListWidget;
@@ -85,6 +86,10 @@ public:
     QTimer* Timer1 = nullptr;
     InternetTransfer* Inet1 = nullptr;
 
+    // Lists the feed at "http://" & the caption of Label7: into an emptied list (emptyItemListFirst), or
+    // after the rows shown. Start-up and the refresh and append operations call it.
+    void listFeed(bool emptyItemListFirst);
+
     // The rows shown in ListView1.
     ItemListModel* itemList() const { return itemList_; }
 
@@ -104,11 +109,13 @@ private:
     // The start-up steps after the branding record, in the order Form_Load runs them.
     void enableFullRowSelection();
     void addTrayIcon();
-    void listFeed(bool emptyItemListFirst);
     void readFirstStamp();
 
     // Tray icon actions.
     void applyTrayAction(int message);
+
+    // Fills the link list (reader/form1_listing.cpp).
+    void showLinks(const QVector<FeedRow>& rows);
 
     // Row and header actions (window/form1_actions.cpp).
     void showSort(const SortState& sort);

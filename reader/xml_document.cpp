@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -19,6 +18,38 @@ bool isDropped(QChar c) {
 bool isRawControlByte(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
+// Length of a character reference to NUL ("&#0;", "&#x00;") at `at`, 0 when there is none there.
+// pugixml would store the NUL and every text would end at it.
+qsizetype nulReferenceLength(QByteArrayView bytes, qsizetype at) {
+    qsizetype end = at + 2;
+    if (end < bytes.size() && (bytes[end] == 'x' || bytes[end] == 'X'))
+        ++end;
+    const qsizetype digits = end;
+    while (end < bytes.size() && bytes[end] == '0')
+        ++end;
+    return end > digits && end < bytes.size() && bytes[end] == ';' ? end + 1 - at : 0;
+}
+
+// The bytes without raw control characters and references to NUL, which XML forbids and real
+// feeds still carry.
+void dropForbiddenCharacters(QByteArray& bytes) {
+    char* data = bytes.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = data[i];
+        if (isRawControlByte(c))
+            continue;
+        if (c == '&' && i + 1 < bytes.size() && bytes[i + 1] == '#') {
+            if (const qsizetype length = nulReferenceLength(bytes, i)) {
+                i += length - 1;
+                continue;
+            }
+        }
+        data[kept++] = c;
+    }
+    bytes.truncate(kept);
 }
 
 // Appends the character data of `element` and everything below it, walking the subtree without recursion.
@@ -94,7 +125,7 @@ QString XmlNode::Text() const {
 
 bool XmlDocument::loadXML(const QString& text) {
     QByteArray bytes = text.toUtf8();
-    bytes.erase(std::remove_if(bytes.begin(), bytes.end(), isRawControlByte), bytes.end());
+    dropForbiddenCharacters(bytes);
     // parse_default: character and XML's own entity references are decoded, nothing else; no DTD is read.
     const pugi::xml_parse_result result =
         document_.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);

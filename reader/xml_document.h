@@ -51,7 +51,8 @@ private:
 class XmlDocument {
 public:
     // Parses `text`; a document that does not parse leaves the document empty and returns false.
-    // Raw control characters, which XML forbids and real feeds still carry, are dropped first.
+    // Raw control characters and references to NUL, which XML forbids and real feeds still carry,
+    // are dropped first.
     bool loadXML(const QString& text);
     // Every element named exactly `name` (prefix included), anywhere in the document, in document order.
     XmlNodeList getElementsByTagName(const char* name) const;

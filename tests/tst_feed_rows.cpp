@@ -116,6 +116,8 @@ private Q_SLOTS:
             << QStringLiteral("a <b>bold</b> word") << QStringLiteral("a bold word");
         QTest::newRow("control references dropped, NEL is a line break")
             << QStringLiteral("&#x1b;[2J&#x7f;&#x85;x&#x9;y") << QStringLiteral("[2J x y");
+        QTest::newRow("references to NUL cut nothing")
+            << QStringLiteral("a[&#0;]b[&#x00;]c") << QStringLiteral("a[]b[]c");
         QTest::newRow("bidirectional override") << QStringLiteral("\u202Egpj.exe\u2066") << QStringLiteral("gpj.exe");
         QTest::newRow("undefined entity kept as written") << QStringLiteral("a&nbsp;b") << QStringLiteral("a&nbsp;b");
     }
