@@ -133,6 +133,8 @@ void Form1::createStatusStrip() {
     Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label9 = makeLabel<QLabel>(this, "Label9", twipsRect(120, 4605, 615, 255), QStringLiteral("Update :"));
     Labelx = makeLabel<QLabel>(this, "Labelx", twipsRect(840, 4605, 2295, 255), QStringLiteral("Label9"));
+    // The stamp comes from the server: never read it as markup.
+    Labelx->setTextFormat(Qt::PlainText);
     Label3 = makeLabel<ClickLabel>(this, "Label3", twipsRect(3240, 4605, 3465, 195), settings::supportAddress());
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette palette = Label3->palette();

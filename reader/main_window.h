@@ -1,11 +1,15 @@
 #pragma once
 
 #include "reader/platform.h"
+#include "web/modification_stamp.h"
 #include "window/tray_icon.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class ClickLabel;
 class Form2;
@@ -124,6 +128,12 @@ private:
     // The context menu and its shortcuts, and what its operations need.
     void createWindowMenu();
     QString programFolder() const;
+
+    // Change watch: one check at a time, none before a server's Retry-After has passed.
+    std::optional<QString> checkStamp();
+    watch::Validators watchValidators_;
+    QDeadlineTimer nextCheckAllowed_;
+    bool checkRunning_ = false;
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;

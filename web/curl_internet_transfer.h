@@ -8,7 +8,9 @@ public:
     CurlInternetTransfer();
     ~CurlInternetTransfer() override;
 
-    QByteArray OpenURL(const QString& url) override;
+    QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders) override;
     QString GetHeader(const QString& name) override;
+    int ResponseCode() const override;
+    QString ResponseReason() const override;
     void Cancel() override;
 };

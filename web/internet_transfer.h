@@ -1,18 +1,28 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // The transfer behind the change watch: a synchronous request whose response headers are read by
 // name. Every failure is thrown as RuntimeError.
 class InternetTransfer {
 public:
+    // Extra request headers, name and value; values never hold line breaks.
+    using RequestHeaders = QList<QPair<QString, QString>>;
+
     virtual ~InternetTransfer() = default;
 
-    // Requests the address (no scheme means http) and returns the document.
-    virtual QByteArray OpenURL(const QString& url) = 0;
+    // Requests the address (no scheme means http) with the given extra headers and returns the
+    // document. A complete response counts as success whatever its status.
+    virtual QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders = {}) = 0;
     // Value of a header of the last response, matched case-insensitively; empty when absent.
     virtual QString GetHeader(const QString& name) = 0;
-    // Ends the current request and releases its connection.
+    // Status code of the last response; 0 before any.
+    virtual int ResponseCode() const = 0;
+    // Reason phrase of the last response ("Service Unavailable").
+    virtual QString ResponseReason() const = 0;
+    // Ends the current request and forgets its response.
     virtual void Cancel() = 0;
 };

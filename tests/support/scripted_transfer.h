@@ -1,0 +1,44 @@
+#pragma once
+
+#include "text/runtime_error.h"
+#include "web/internet_transfer.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// One answer of the scripted transfer: a response, or an error thrown by OpenURL.
+struct ScriptedAnswer {
+    int status = 200;
+    QString reason = QStringLiteral("OK");
+    QList<QPair<QString, QString>> headers;
+    std::optional<RuntimeError> error;
+    // Runs inside OpenURL, while the request is "on the wire".
+    std::function<void()> during;
+};
+
+// A transfer that answers from a script and records what it was asked. The last answer repeats.
+class ScriptedTransfer final : public InternetTransfer {
+public:
+    struct Request {
+        QString url;
+        RequestHeaders headers;
+        // Value of a request header by name; empty when absent.
+        QString header(const QString& name) const;
+    };
+
+    QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders) override;
+    QString GetHeader(const QString& name) override;
+    int ResponseCode() const override { return current_ ? current_->status : 0; }
+    QString ResponseReason() const override { return current_ ? current_->reason : QString(); }
+    void Cancel() override;
+
+    QList<ScriptedAnswer> answers;
+    QList<Request> requests;
+    int cancelCalls = 0;
+
+private:
+    std::optional<ScriptedAnswer> current_;
+};

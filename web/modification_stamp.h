@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+
+// The change watch's decisions, kept apart from the window and the network.
+namespace watch {
+
+// The stamp of a "Last-modified" value: spaces trimmed from both ends, then its first 22
+// characters (the date and the time to the minute); shorter texts stay whole.
+QString modificationStamp(const QString& lastModified);
+
+// What the last full response said about the feed's version; empty where it said nothing.
+struct Validators {
+    QString lastModified;
+    QString etag;
+};
+
+// If-Modified-Since and If-None-Match for the validators that fit on a header line; none for a
+// first check. A value with control characters or of more than 1,024 characters is left out.
+QList<QPair<QString, QString>> conditionalHeaders(const Validators& known);
+
+// The longest wait a Retry-After can ask for.
+constexpr std::chrono::seconds longestRetryDelay{3600};
+
+// How long a Retry-After value (seconds or an HTTP date) asks to wait, at most an hour;
+// zero when it is empty, unreadable or already past.
+std::chrono::seconds retryDelay(const QString& retryAfter, const QDateTime& now);
+
+// The parts of a response a check reads.
+struct Response {
+    int status = 0;
+    QString reason;
+    QString lastModified;
+    QString etag;
+    QString retryAfter;
+};
+
+// What a check makes of its response.
+struct Verdict {
+    enum class Kind {
+        // A 2xx answer: compare `stamp` with the one on show; remember `validators`.
+        Stamp,
+        // A 304: the feed is as it was.
+        Unchanged,
+        // Any other status: report `error`, and check again no sooner than `retryDelay`.
+        Failed,
+    };
+    Kind kind = Kind::Failed;
+    QString stamp;
+    Validators validators;
+    QString error;
+    std::chrono::seconds retryDelay{0};
+};
+
+Verdict judge(const Response& response, const QDateTime& now);
+
+} // namespace watch
