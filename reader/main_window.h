@@ -116,6 +116,7 @@ private:
     void readFirstStamp();
 
     // Tray icon actions.
+    void onTrayActivated(TrayActivation activation);
     void applyTrayAction(int message);
 
     // Fills the link list (reader/form1_listing.cpp).

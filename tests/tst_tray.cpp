@@ -1,5 +1,6 @@
 #include "reader/main_window.h"
 #include "tests/support/recording_platform.h"
+#include "web/blocking_wait.h"
 #include "window/tray_notification.h"
 
 #include <QtTest>
@@ -99,6 +100,20 @@ private Q_SLOTS:
         QCOMPARE(window.isVisible(), restored);
         if (restored)
             QCOMPARE(window.windowState() & Qt::WindowMinimized, Qt::WindowStates());
+    }
+
+    void anActivationDuringARequestActsWhenTheRequestIsOver() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        window.minimiseToTray();
+        QTRY_VERIFY(!window.isVisible());
+        // Runs inside the wait, as an activation forwarded from another thread would.
+        QMetaObject::invokeMethod(
+            &window, [&] { stand_ins.tray.activate(TrayActivation::DoubleClick); }, Qt::QueuedConnection);
+        runWithoutFreezing([] { QThread::msleep(200); });
+        QVERIFY(!window.isVisible());
+        QTRY_VERIFY(window.isVisible());
     }
 
     void aRestoredWindowStaysShown() {

@@ -2,24 +2,67 @@
 
 #include "text/runtime_error.h"
 
-// Placeholder until the libcurl transfer lands: every request fails.
-CurlInternetTransfer::CurlInternetTransfer() = default;
-CurlInternetTransfer::~CurlInternetTransfer() = default;
+#include <QStringDecoder>
 
-QByteArray CurlInternetTransfer::OpenURL(const QString&, const RequestHeaders&) {
-    throw RuntimeError(RuntimeError::Domain::Curl, 1, QStringLiteral("HTTP requests are not available yet"));
+namespace {
+
+// Neither part may end the header line early or start a header of its own.
+bool isSafeHeader(const QByteArray& name, const QByteArray& value) {
+    if (name.isEmpty())
+        return false;
+    for (const char c : name)
+        if (c <= ' ' || c == ':' || c == 0x7F)
+            return false;
+    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
 }
 
-QString CurlInternetTransfer::GetHeader(const QString&) {
-    return {};
+// Header values are bytes: UTF-8 where they are valid UTF-8, otherwise one character a byte.
+QString headerText(const QByteArray& value) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(value);
+    return utf8.hasError() ? QString::fromLatin1(value) : text;
+}
+
+} // namespace
+
+TransferLimits watchTransferLimits() {
+    TransferLimits limits;
+    limits.lowSpeedTime = std::chrono::duration_cast<std::chrono::seconds>(limits.totalTimeout);
+    return limits;
+}
+
+CurlInternetTransfer::CurlInternetTransfer(const TransferLimits& limits)
+    : limits_(limits) {}
+
+CurlInternetTransfer::~CurlInternetTransfer() = default;
+
+QByteArray CurlInternetTransfer::OpenURL(const QString& url, const RequestHeaders& requestHeaders) {
+    response_ = {};
+    CurlRequest request;
+    request.url = url.toUtf8();
+    for (const auto& [name, value] : requestHeaders) {
+        const QByteArray nameBytes = name.toUtf8();
+        const QByteArray valueBytes = value.toUtf8();
+        if (!isSafeHeader(nameBytes, valueBytes))
+            throw RuntimeError::invalidArgument();
+        request.headers.append({nameBytes, valueBytes});
+    }
+    response_ = performCurlRequest(easy_, request, limits_);
+    return response_.body;
+}
+
+QString CurlInternetTransfer::GetHeader(const QString& name) {
+    return headerText(response_.headers.value(name.toLatin1()));
 }
 
 int CurlInternetTransfer::ResponseCode() const {
-    return 0;
+    return response_.status();
 }
 
 QString CurlInternetTransfer::ResponseReason() const {
-    return {};
+    return headerText(response_.headers.reason());
 }
 
-void CurlInternetTransfer::Cancel() {}
+void CurlInternetTransfer::Cancel() {
+    response_ = {};
+}

@@ -1,8 +1,10 @@
 #include "reader/main_window.h"
 
+#include "web/blocking_wait.h"
 #include "window/tray_notification.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 void Form1::addTrayIcon() {
@@ -10,13 +12,23 @@ void Form1::addTrayIcon() {
     trayIconData.uCallbackMessage = tray::MouseMove;
     trayIconData.hIcon = windowIcon();
     trayIconData.szTip = QStringLiteral("Tovrin");
-    // Qt reports pixel positions, so the window's scale mode is pixels and the notification's
-    // number goes to Form_MouseMove as it is.
     platform_.tray.setActivationHandler([window = QPointer<Form1>(this)](TrayActivation activation) {
         if (window)
-            window->Form_MouseMove(0, 0, tray::messageFor(activation, !window->isVisible()), 0);
+            window->onTrayActivated(activation);
     });
     platform_.tray.add(trayIconData);
+}
+
+void Form1::onTrayActivated(TrayActivation activation) {
+    // A tray activation can arrive as a queued call while a request waits; the program's handlers
+    // never run inside that wait, so the activation is acted on once it is over.
+    if (isWaitingWithoutFreezing()) {
+        QTimer::singleShot(1, this, [this, activation] { onTrayActivated(activation); });
+        return;
+    }
+    // Qt reports pixel positions, so the window's scale mode is pixels and the notification's
+    // number goes to Form_MouseMove as it is.
+    Form_MouseMove(0, 0, tray::messageFor(activation, !isVisible()), 0);
 }
 
 void Form1::Form_MouseMove(int, int, double X, double) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// The shared hostile HTTP server on 127.0.0.1 in a child process; it stops with this object.
+class HostileServer {
+public:
+    HostileServer();
+    ~HostileServer();
+
+    // Starts the server; false (with a warning) when it does not come up.
+    bool start();
+    quint16 port() const { return port_; }
+    // "http://127.0.0.1:PORT" followed by path.
+    QString url(const QString& path) const;
+    // "127.0.0.1:PORT" followed by path: an address without a scheme.
+    QString hostAndPath(const QString& path) const;
+
+    // The server's counters: requests per path, most in flight at once, aborts, canary hits.
+    QJsonObject stats();
+    // The counters of one path (without its query), e.g. stats for "/lastmod".
+    QJsonObject pathStats(const QString& path);
+    // Forgets the counters.
+    void resetStats();
+
+private:
+    QTemporaryDir scratch_;
+    QProcess process_;
+    quint16 port_ = 0;
+};
