@@ -7,8 +7,10 @@
 #include "text/text_functions.h"
 #include "window/click_label.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPixmap>
@@ -18,7 +20,9 @@
 
 namespace {
 
-// The window was laid out in twips; at 15 twips per pixel this gives its size in pixels.
+// The window was laid out in twips; at 15 twips per pixel this gives its places in pixels. Every
+// place is a whole number of pixels; the column widths are not, and rounding them down keeps the
+// three columns inside the list, without a horizontal scroll bar.
 constexpr int px(int twips) {
     return twips / 15;
 }
@@ -31,26 +35,59 @@ QCursor handPointer() {
     return QCursor(QPixmap(QStringLiteral(":/resources/pointer.png")), 12, 1);
 }
 
+// The layout was drawn for Windows fonts. Where one is missing, its usual substitute here
+// (DejaVu Sans) runs wider, which would run "RSS" into "1.0" and clip "Update :"; a substitute
+// is narrowed by `stretch` percent to take about the room the original took.
+QFont layoutFont(const QString& family, qreal pointSize, int stretchIfSubstituted) {
+    QFont font(family);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) != 0)
+        font.setStretch(stretchIfSubstituted);
+    return font;
+}
+
 QFont bannerFont() {
-    QFont font(QStringLiteral("Trebuchet MS"));
-    font.setPointSizeF(18);
+    QFont font = layoutFont(QStringLiteral("Trebuchet MS"), 18, 80);
     font.setBold(true);
     return font;
 }
 
-void setColours(QLabel* label, const QColor& text, const QColor& background) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Window, background);
-    label->setPalette(palette);
-    label->setAutoFillBackground(true);
+QFont siteLineFont() {
+    QFont font = layoutFont(QStringLiteral("Verdana"), 9.75, QFont::Unstretched);
+    font.setItalic(true);
+    return font;
 }
 
+// The form designer's default font, used by the status strip.
+QFont statusFont() {
+    return layoutFont(QStringLiteral("MS Sans Serif"), 8, 85);
+}
+
+void setTextColour(QLabel* label, const QColor& text) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, text);
+    label->setPalette(palette);
+}
+
+// Text on the black banner. Only the banner's background label fills itself, so the overlapping
+// "RSS" and "1.0" labels never paint over each other's text.
+void setBannerColours(QLabel* label, const QColor& text) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Window, Qt::black);
+    label->setPalette(palette);
+}
+
+// Captions are drawn from the top left like the designer's labels, and always as plain text:
+// the stamp and the record's fields come from outside and must never be read as markup.
 template <typename Label>
 Label* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& caption = {}) {
     auto* label = new Label(caption, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(geometry);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
@@ -84,31 +121,30 @@ Form1::~Form1() {
 
 void Form1::createBanner() {
     Label1 = makeLabel<QLabel>(this, "Label1", twipsRect(0, 0, 6855, 735));
-    setColours(Label1, Qt::white, Qt::black);
+    setBannerColours(Label1, Qt::white);
+    Label1->setAutoFillBackground(true);
 
     Label4 = makeLabel<ClickLabel>(this, "Label4", twipsRect(120, 120, 1455, 495), QStringLiteral("Tovrin"));
     Label5 = makeLabel<ClickLabel>(this, "Label5", twipsRect(1560, 120, 1935, 495), QStringLiteral("RSS"));
     Label6 = makeLabel<ClickLabel>(this, "Label6", twipsRect(2280, 120, 2055, 495), QStringLiteral("1.0"));
-    for (QLabel* label : {static_cast<QLabel*>(Label4), static_cast<QLabel*>(Label5), static_cast<QLabel*>(Label6)}) {
+    for (QLabel* label : {static_cast<QLabel*>(Label4), static_cast<QLabel*>(Label5), static_cast<QLabel*>(Label6)})
         label->setFont(bannerFont());
-        setColours(label, Qt::white, Qt::black);
-    }
-    setColours(Label5, QColor(255, 192, 128), Qt::black);
+    setBannerColours(Label4, Qt::white);
+    setBannerColours(Label5, QColor(255, 192, 128));
+    setBannerColours(Label6, Qt::white);
     Label4->setCursor(handPointer());
     Label5->setCursor(handPointer());
 
     Label8 = makeLabel<ClickLabel>(this, "Label8", twipsRect(3180, 285, 3615, 255));
-    QFont siteFont(QStringLiteral("Verdana"));
-    siteFont.setPointSizeF(9.75);
-    siteFont.setItalic(true);
-    Label8->setFont(siteFont);
-    setColours(Label8, Qt::white, Qt::black);
+    Label8->setFont(siteLineFont());
+    setBannerColours(Label8, Qt::white);
     Label8->setCursor(handPointer());
 
     Label7 = makeLabel<QLabel>(this, "Label7", twipsRect(6000, 600, 735, 375), QStringLiteral("Label7"));
     Label7->setVisible(false);
 }
 
+// Full-row selection is switched on by the start-up sequence, not here.
 void Form1::createItemList() {
     itemList_ = new ItemListModel(this);
     ListView1 = new QTreeView(this);
@@ -120,6 +156,7 @@ void Form1::createItemList() {
     ListView1->setUniformRowHeights(true);
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectItems);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setStretchLastSection(false);
@@ -128,19 +165,23 @@ void Form1::createItemList() {
     ListView1->setColumnWidth(2, px(2500));
 }
 
+// A flat strip: white like the window, with a one-pixel border in the system's window-text colour.
 void Form1::createStatusStrip() {
     Label2 = makeLabel<QLabel>(this, "Label2", twipsRect(0, 4560, 6855, 330));
     Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label2->setLineWidth(1);
+    setTextColour(Label2, QApplication::palette().color(QPalette::WindowText));
+
     Label9 = makeLabel<QLabel>(this, "Label9", twipsRect(120, 4605, 615, 255), QStringLiteral("Update :"));
     Labelx = makeLabel<QLabel>(this, "Labelx", twipsRect(840, 4605, 2295, 255), QStringLiteral("Label9"));
     // The stamp comes from the server: never read it as markup.
     Labelx->setTextFormat(Qt::PlainText);
     Label3 = makeLabel<ClickLabel>(this, "Label3", twipsRect(3240, 4605, 3465, 195), settings::supportAddress());
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette palette = Label3->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    Label3->setPalette(palette);
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    setTextColour(Label3, QColor(0, 0, 255));
     Label3->setCursor(handPointer());
+    for (QLabel* label : {Label9, Labelx, static_cast<QLabel*>(Label3)})
+        label->setFont(statusFont());
 }
 
 void Form1::createHiddenHolders() {

@@ -1,19 +1,275 @@
+#include "reader/item_list_model.h"
 #include "reader/main_window.h"
+#include "reader/settings.h"
 #include "tests/support/recording_platform.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeView>
 #include <QtTest>
+
+namespace {
+
+template <typename Control = QWidget> Control* control(const Form1& window, const QString& name) {
+    auto* found = window.findChild<Control*>(name);
+    if (!found)
+        qFatal("no control named %s", qPrintable(name));
+    return found;
+}
+
+// The palette colour a label paints its text with.
+QColor textColour(const QLabel* label) {
+    return label->palette().color(QPalette::WindowText);
+}
+
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void windowIsFixedWhiteAndMinimisableOnly() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+
+        QCOMPARE(window.size(), QSize(457, 327));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kestrin Tovrin 1.0"));
+        QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(window.autoFillBackground());
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(window.windowIcon().availableSizes().contains(QSize(16, 16)));
+    }
+
+    void controlsSitAtTheirDesignedPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+
+        QTest::newRow("Label1") << "Label1" << QRect(0, 0, 457, 49);
+        QTest::newRow("Label4") << "Label4" << QRect(8, 8, 97, 33);
+        QTest::newRow("Label5") << "Label5" << QRect(104, 8, 129, 33);
+        QTest::newRow("Label6") << "Label6" << QRect(152, 8, 137, 33);
+        QTest::newRow("Label8") << "Label8" << QRect(212, 19, 241, 17);
+        QTest::newRow("Label7") << "Label7" << QRect(400, 40, 49, 25);
+        QTest::newRow("ListView1") << "ListView1" << QRect(0, 48, 457, 257);
+        QTest::newRow("Label2") << "Label2" << QRect(0, 304, 457, 22);
+        QTest::newRow("Label9") << "Label9" << QRect(8, 307, 41, 17);
+        QTest::newRow("Labelx") << "Labelx" << QRect(56, 307, 153, 17);
+        QTest::newRow("Label3") << "Label3" << QRect(216, 307, 231, 13);
+        QTest::newRow("List2, below the client area") << "List2" << QRect(32, 400, 385, 43);
+    }
+    void controlsSitAtTheirDesignedPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        QCOMPARE(control(window, name)->geometry(), place);
+    }
+
+    void labelsCarryTheirDesignTimeTextsAndColours_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<bool>("handPointer");
+        QTest::addColumn<bool>("visible");
+
+        const QColor white(Qt::white);
+        const QColor systemText = QApplication::palette().color(QPalette::WindowText);
+        QTest::newRow("banner name") << "Label4"
+                                     << "Tovrin" << white << true << true;
+        QTest::newRow("banner RSS") << "Label5"
+                                    << "RSS" << QColor(255, 192, 128) << true << true;
+        QTest::newRow("banner version") << "Label6"
+                                        << "1.0" << white << false << true;
+        QTest::newRow("site line") << "Label8"
+                                   << "" << white << true << true;
+        QTest::newRow("feed address holder") << "Label7"
+                                             << "Label7" << systemText << false << false;
+        QTest::newRow("status strip") << "Label2"
+                                      << "" << systemText << false << true;
+        QTest::newRow("status caption") << "Label9"
+                                        << "Update :" << systemText << false << true;
+        QTest::newRow("stamp") << "Labelx"
+                               << "Label9" << systemText << false << true;
+        QTest::newRow("contact line") << "Label3" << settings::supportAddress() << QColor(0, 0, 255) << true << true;
+    }
+    void labelsCarryTheirDesignTimeTextsAndColours() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QColor, text);
+        QFETCH(bool, handPointer);
+        QFETCH(bool, visible);
+
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        window.show();
+        const auto* label = control<QLabel>(window, name);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(textColour(label), text);
+        QCOMPARE(label->cursor().shape() == Qt::BitmapCursor, handPointer);
+        QCOMPARE(label->isVisible(), visible);
+        // The stamp and the record's fields come from outside: markup in them is shown, not obeyed.
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void bannerIsWhiteAndOrangeOnBlack() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QImage picture = window.grab().toImage();
+        QCOMPARE(picture.pixelColor(2, 2), QColor(Qt::black));
+        QCOMPARE(picture.pixelColor(450, 45), QColor(Qt::black));
+        QCOMPARE(picture.pixelColor(228, 326), QColor(Qt::white));
+        const QRect tovrinText = control(window, QStringLiteral("Label4"))->geometry();
+        bool whiteTextDrawn = false;
+        for (int x = tovrinText.left(); x <= tovrinText.right() && !whiteTextDrawn; ++x)
+            for (int y = tovrinText.top(); y <= tovrinText.bottom() && !whiteTextDrawn; ++y)
+                whiteTextDrawn = picture.pixelColor(x, y) == QColor(Qt::white);
+        QVERIFY(whiteTextDrawn);
+    }
+
+    void bannerAndSiteLineUseTheirFonts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<qreal>("pointSize");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+
+        QTest::newRow("Label4") << "Label4"
+                                << "Trebuchet MS" << 18.0 << true << false;
+        QTest::newRow("Label5") << "Label5"
+                                << "Trebuchet MS" << 18.0 << true << false;
+        QTest::newRow("Label6") << "Label6"
+                                << "Trebuchet MS" << 18.0 << true << false;
+        QTest::newRow("Label8") << "Label8"
+                                << "Verdana" << 9.75 << false << true;
+    }
+    void bannerAndSiteLineUseTheirFonts() {
+        QFETCH(QString, name);
+        QFETCH(QString, family);
+        QFETCH(qreal, pointSize);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        const QFont font = control(window, name)->font();
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pointSizeF(), pointSize);
+        QCOMPARE(font.bold(), bold);
+        QCOMPARE(font.italic(), italic);
+    }
+
+    // Fonts substituted for the designer's are narrowed; the captions must still fit their labels.
+    void captionsFitTheirLabels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("banner name") << "Label4"
+                                     << "Tovrin";
+        QTest::newRow("banner RSS, before the version starts") << "Label5"
+                                                               << "RSS";
+        QTest::newRow("status caption") << "Label9"
+                                        << "Update :";
+        QTest::newRow("stamp") << "Labelx"
+                               << "Tue, 15 Dec 2026 10:00";
+        QTest::newRow("site line") << "Label8"
+                                   << "by blog.example";
+    }
+    void captionsFitTheirLabels() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        const QWidget* label = control(window, name);
+        int room = label->width();
+        if (name == QLatin1String("Label5"))
+            room = control(window, QStringLiteral("Label6"))->x() - label->x();
+        QVERIFY2(label->fontMetrics().horizontalAdvance(caption) <= room, qPrintable(label->font().toString()));
+    }
+
+    void customPointerIsTheHandWithItsFingertipAtTheHotSpot() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        const QCursor pointer = control(window, QStringLiteral("Label3"))->cursor();
+
+        QCOMPARE(pointer.hotSpot(), QPoint(12, 1));
+        const QImage picture = pointer.pixmap().toImage();
+        QCOMPARE(picture.size(), QSize(32, 32));
+        QVERIFY(picture.pixelColor(12, 1).alpha() == 255);
+        for (int x = 0; x < 32; ++x)
+            QCOMPARE(picture.pixelColor(x, 0).alpha(), 0);
+    }
+
+    void itemListHasThreeColumnsAtTheirWidths() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        const auto* list = control<QTreeView>(window, QStringLiteral("ListView1"));
+
+        const QStringList titles{"Serial", "Message", "Date"};
+        const QList<int> widths{46, 242, 166};
+        QCOMPARE(list->model()->columnCount(), 3);
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), titles.at(column));
+            QCOMPARE(list->columnWidth(column), widths.at(column));
+        }
+        QVERIFY(list->header()->sectionsClickable());
+    }
+
+    void startUpSwitchesOnFullRowSelection() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(QStringLiteral(":/CUSTOM/none")));
+        window.Form_Load();
+        window.itemList()->appendRows({{"1", "First", "Mon, 14 Dec 2026", "http://a.example/1"},
+                                       {"2", "Second", "Tue, 15 Dec 2026", "http://a.example/2"}});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto* list = control<QTreeView>(window, QStringLiteral("ListView1"));
+        const QRect dateCell = list->visualRect(list->model()->index(1, 2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, dateCell.center());
+        const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 3);
+        for (const QModelIndex& index : selected)
+            QCOMPARE(index.row(), 1);
+    }
+
+    void timerTicksEveryNineSecondsFromCreation() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        const auto* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
+        QVERIFY(timer);
+        QCOMPARE(timer->interval(), 9000);
+        QVERIFY(timer->isActive());
+    }
+
+    void windowIsCentredOnTheScreenWhenFirstShown() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QPoint offCentre = window.frameGeometry().center() - window.screen()->availableGeometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+    }
+
     void startUpFillsTheWindowFromTheBrandingRecord() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform());
         window.Form_Load();
         QCOMPARE(window.windowTitle(), QStringLiteral("The Example Blog"));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("by blog.example"));
+        QCOMPARE(control<QLabel>(window, QStringLiteral("Label3"))->text(), QStringLiteral("editor@blog.example"));
+        QCOMPARE(control<QLabel>(window, QStringLiteral("Label7"))->text(), QStringLiteral("blog.example/feed.xml"));
+        QCOMPARE(control<QLabel>(window, QStringLiteral("Label8"))->text(), QStringLiteral("by blog.example"));
     }
 
     void startUpWithAMissingRecordKeepsTheDesignTimeTexts() {
@@ -21,9 +277,9 @@ private Q_SLOTS:
         Form1 window(stand_ins.platform(QStringLiteral(":/CUSTOM/none")));
         window.Form_Load();
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestrin Tovrin 1.0"));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Label3"))->text(), QString());
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral("Label7"));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QString());
+        QCOMPARE(control<QLabel>(window, QStringLiteral("Label3"))->text(), QString());
+        QCOMPARE(control<QLabel>(window, QStringLiteral("Label7"))->text(), QStringLiteral("Label7"));
+        QCOMPARE(control<QLabel>(window, QStringLiteral("Label8"))->text(), QString());
     }
 };
 
