@@ -13,10 +13,13 @@ TEST_PACKAGES=(python3 clang-format curl desktop-file-utils appstream dpkg-dev b
 # What scripts/fuzz needs: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm python3)
 
+# The named packages that are not installed, with one look at the package database.
 missing_packages() {
+    local installed
+    installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | awk '/ install ok installed$/ { print $1 }' || true)
     local package
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
+        grep -qxF "$package" <<<"$installed" || echo "$package"
     done
 }
 
@@ -38,12 +41,24 @@ ensure_packages() {
         { echo "apt-get could not install: $(echo $missing)" >&2; exit 1; }
 }
 
-# Configures (once) and builds into BUILD_DIR. Extra arguments go to the configure step.
+# Whether the CMake cache in BUILD_DIR already holds every -DNAME=VALUE or -DNAME:TYPE=VALUE given.
+cache_holds() {
+    local setting name value
+    for setting in "$@"; do
+        [[ "$setting" =~ ^-D([A-Za-z0-9_]+)(:[A-Z]+)?=(.*)$ ]] || return 1
+        name=${BASH_REMATCH[1]} value=${BASH_REMATCH[3]}
+        grep -qxF "$value" <(sed -n "s/^$name:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt") || return 1
+    done
+}
+
+# Configures BUILD_DIR when it is new or when the extra arguments change its settings, then builds
+# BUILD_TARGET (default: everything). Extra arguments go to the configure step. When nothing
+# changed this costs only the build tool's check.
 configure_and_build() {
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
-    elif [ $# -gt 0 ]; then
-        cmake "$BUILD_DIR" "$@" >/dev/null
+    elif ! cache_holds "$@" || { [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; }; then
+        cmake -S "$ROOT" -B "$BUILD_DIR" "$@" >/dev/null
     fi
-    cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+    cmake --build "$BUILD_DIR" --parallel "$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
