@@ -144,7 +144,6 @@ void Form1::createBanner() {
     Label7->setVisible(false);
 }
 
-// Full-row selection is switched on by the start-up sequence, not here.
 void Form1::createItemList() {
     itemList_ = new ItemListModel(this);
     ListView1 = new QTreeView(this);
@@ -156,7 +155,6 @@ void Form1::createItemList() {
     ListView1->setUniformRowHeights(true);
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectItems);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setStretchLastSection(false);
