@@ -21,9 +21,9 @@ struct Detected {
 
 // The byte-order marks, longest first so that UTF-32LE is not read as UTF-16LE.
 std::optional<Detected> detectBom(const QByteArray& body) {
-    if (body.startsWith("\xFF\xFE\x00\x00"))
+    if (body.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)))
         return Detected{Encoding::Utf32LE, {}, 4};
-    if (body.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)))
+    if (body.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)))
         return Detected{Encoding::Utf32BE, {}, 4};
     if (body.startsWith("\xEF\xBB\xBF"))
         return Detected{Encoding::Utf8, {}, 3};

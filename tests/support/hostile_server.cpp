@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -23,6 +24,13 @@ QByteArray fetch(quint16 port, const QByteArray& target) {
     return split < 0 ? QByteArray() : response.mid(split + 4);
 }
 
+// A port nobody listens on at this moment.
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
 } // namespace
 
 HostileServer::HostileServer() = default;
@@ -36,15 +44,25 @@ HostileServer::~HostileServer() {
     process_.waitForFinished(3000);
 }
 
-bool HostileServer::start() {
+bool HostileServer::start(bool withBlackhole) {
     const QString portFile = scratch_.filePath(QStringLiteral("port"));
+    QStringList arguments{QStringLiteral(TOVRIN_SHARED_DIR "/tools/hostile_server.py"),
+                          QStringLiteral("--port"),
+                          QStringLiteral("0"),
+                          QStringLiteral("--port-file"),
+                          portFile,
+                          QStringLiteral("--max-seconds"),
+                          QStringLiteral("600"),
+                          QStringLiteral("--max-requests"),
+                          QStringLiteral("100000"),
+                          QStringLiteral("--quiet")};
+    if (withBlackhole) {
+        blackholePort_ = freePort();
+        arguments << QStringLiteral("--blackhole-port") << QString::number(blackholePort_);
+    }
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.start(QStringLiteral(TOVRIN_PYTHON),
-                   {QStringLiteral(TOVRIN_SHARED_DIR "/tools/hostile_server.py"), QStringLiteral("--port"),
-                    QStringLiteral("0"), QStringLiteral("--port-file"), portFile, QStringLiteral("--max-seconds"),
-                    QStringLiteral("600"), QStringLiteral("--max-requests"), QStringLiteral("100000"),
-                    QStringLiteral("--quiet")});
+    process_.start(QStringLiteral(TOVRIN_PYTHON), arguments);
     if (!process_.waitForStarted(10000)) {
         qWarning("hostile server did not start");
         return false;

@@ -11,9 +11,12 @@ public:
     HostileServer();
     ~HostileServer();
 
-    // Starts the server; false (with a warning) when it does not come up.
-    bool start();
+    // Starts the server, with a port whose connections never complete when withBlackhole; false
+    // (with a warning) when it does not come up.
+    bool start(bool withBlackhole = false);
     quint16 port() const { return port_; }
+    // The port that never completes a connection; 0 unless started withBlackhole.
+    quint16 blackholePort() const { return blackholePort_; }
     // "http://127.0.0.1:PORT" followed by path.
     QString url(const QString& path) const;
     // "127.0.0.1:PORT" followed by path: an address without a scheme.
@@ -30,4 +33,5 @@ private:
     QTemporaryDir scratch_;
     QProcess process_;
     quint16 port_ = 0;
+    quint16 blackholePort_ = 0;
 };

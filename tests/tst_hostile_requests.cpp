@@ -1,0 +1,191 @@
+#include "text/runtime_error.h"
+#include "tests/support/hostile_server.h"
+#include "web/curl_http_request.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+#include <curl/curl.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Short time bounds, so that a request that must time out does so quickly.
+const TransferLimits quickLimits{.connectTimeout = 1000ms, .totalTimeout = 1500ms, .lowSpeedTime = 1s};
+
+// What a request ended in: a response with its status, or a RuntimeError with its code.
+struct Outcome {
+    bool failed = false;
+    int code = 0;
+    int status = 0;
+    qsizetype bodySize = 0;
+    QString description;
+    qint64 elapsedMs = 0;
+};
+
+Outcome fetch(const QString& url, const TransferLimits& limits = {}) {
+    CurlHttpRequest request(limits);
+    Outcome outcome;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        request.open(QStringLiteral("GET"), url);
+        request.send();
+        outcome.status = request.status();
+        outcome.bodySize = request.responseText().size();
+    } catch (const RuntimeError& error) {
+        outcome.failed = true;
+        outcome.code = error.code();
+        outcome.description = error.description();
+    }
+    outcome.elapsedMs = clock.elapsed();
+    return outcome;
+}
+
+QByteArray describe(const Outcome& outcome) {
+    return (outcome.failed ? QStringLiteral("error %1: %2").arg(outcome.code).arg(outcome.description)
+                           : QStringLiteral("status %1, %2 characters").arg(outcome.status).arg(outcome.bodySize))
+        .toUtf8();
+}
+
+} // namespace
+
+class HostileRequestsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(server_.start(true)); }
+
+    void stalledTransfersEndAtTheirTimeBound_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("never answers") << "/hang";
+        QTest::newRow("drips the body") << "/slow";
+        QTest::newRow("drips the headers") << "/slow-headers";
+        QTest::newRow("silent after the headers") << "/hang-after-headers";
+        QTest::newRow("connect never completes") << "blackhole";
+    }
+    void stalledTransfersEndAtTheirTimeBound() {
+        QFETCH(QString, path);
+        const QString url = path == u"blackhole" ? QStringLiteral("http://127.0.0.1:%1/").arg(server_.blackholePort())
+                                                 : server_.url(path);
+        const Outcome outcome = fetch(url, quickLimits);
+        QVERIFY2(outcome.failed && outcome.code == CURLE_OPERATION_TIMEDOUT, describe(outcome));
+        QVERIFY2(outcome.elapsedMs < 8000, describe(outcome));
+    }
+
+    void aRefusedConnectionFailsAtOnce() {
+        const Outcome outcome = fetch(QStringLiteral("http://127.0.0.1:1/"));
+        QVERIFY2(outcome.failed && outcome.code == CURLE_COULDNT_CONNECT, describe(outcome));
+        QVERIFY2(outcome.elapsedMs < 3000, describe(outcome));
+    }
+
+    // Broken framing either fails, or (where libcurl trusts the announced length) gives no more
+    // than the announced body; never a crash or a hang.
+    void brokenResponsesFailOrStayWithinWhatWasAnnounced_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("mustFail");
+        QTest::newRow("reset mid-body") << "/reset" << true;
+        QTest::newRow("reset before any byte") << "/reset-before" << true;
+        QTest::newRow("closed with no reply") << "/close-empty" << true;
+        QTest::newRow("short body") << "/short-body" << true;
+        QTest::newRow("body longer than announced") << "/long-body" << false;
+        QTest::newRow("duplicate Content-Length") << "/cl-dup" << false;
+        QTest::newRow("chunk size not hex") << "/chunked-bad?kind=hex" << true;
+        QTest::newRow("huge chunk size") << "/chunked-bad?kind=huge" << true;
+        QTest::newRow("truncated chunk") << "/chunked-bad?kind=truncated" << true;
+        QTest::newRow("chunk without CRLF") << "/chunked-bad?kind=no-crlf" << true;
+        QTest::newRow("garbage status line") << "/bad-status?kind=garbage" << true;
+        QTest::newRow("HTTP/0.9 reply") << "/bad-status?kind=http09" << true;
+        QTest::newRow("status 999") << "/bad-status?kind=code999" << false;
+        QTest::newRow("status without code") << "/bad-status?kind=nocode" << true;
+        QTest::newRow("100 KB reason") << "/bad-status?kind=long-reason" << false;
+        QTest::newRow("header without colon") << "/header-no-colon" << false;
+        QTest::newRow("NUL in a header") << "/header-nul" << false;
+        QTest::newRow("200 KB header") << "/huge-header" << true;
+        QTest::newRow("bad gzip") << "/gzip-bad" << true;
+        // libcurl ends a gzip stream cut at a member boundary without an error: the partial text then
+        // fails to parse as a feed.
+        QTest::newRow("truncated gzip") << "/gzip-truncated" << false;
+        QTest::newRow("six stacked gzips") << "/gzip-chain?n=6" << true;
+    }
+    void brokenResponsesFailOrStayWithinWhatWasAnnounced() {
+        QFETCH(QString, path);
+        QFETCH(bool, mustFail);
+        const Outcome outcome = fetch(server_.url(path));
+        if (mustFail)
+            QVERIFY2(outcome.failed, describe(outcome));
+        QVERIFY2(outcome.failed || outcome.bodySize < 100'000, describe(outcome));
+        QVERIFY2(outcome.failed || outcome.description.isEmpty(), describe(outcome));
+        QVERIFY2(outcome.elapsedMs < 10'000, describe(outcome));
+    }
+
+    void errorStatusesAreResponsesWithTheirBody_data() {
+        QTest::addColumn<int>("code");
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+        QTest::newRow("429") << 429;
+        QTest::newRow("503") << 503;
+    }
+    void errorStatusesAreResponsesWithTheirBody() {
+        QFETCH(int, code);
+        CurlHttpRequest request;
+        request.open(QStringLiteral("GET"), server_.url(QStringLiteral("/status?code=%1").arg(code)));
+        request.send();
+        QCOMPARE(request.status(), code);
+        QCOMPARE(request.responseText(), QStringLiteral("<html>status %1</html>").arg(code));
+    }
+
+    void redirectsStopAfterFive_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status");
+        QTest::newRow("loop") << "/redirect-loop" << int(CURLE_TOO_MANY_REDIRECTS) << 0;
+        QTest::newRow("ping-pong") << "/redirect-pingpong" << int(CURLE_TOO_MANY_REDIRECTS) << 0;
+        QTest::newRow("chain of 9") << "/redirect-chain?n=9" << int(CURLE_TOO_MANY_REDIRECTS) << 0;
+        QTest::newRow("chain of 3") << "/redirect-chain?n=3" << 0 << 200;
+        QTest::newRow("302 without Location") << "/redirect-no-location" << 0 << 302;
+    }
+    void redirectsStopAfterFive() {
+        QFETCH(QString, path);
+        QFETCH(int, code);
+        QFETCH(int, status);
+        const Outcome outcome = fetch(server_.url(path));
+        QVERIFY2(outcome.code == code && outcome.status == status, describe(outcome));
+    }
+
+    void redirectsLeaveOnlyForHttpAndHttps_data() {
+        QTest::addColumn<QString>("path");
+        for (const char* scheme : {"file", "ftp", "dict", "gopher", "scp", "js"})
+            QTest::newRow(scheme) << QStringLiteral("/redirect-%1").arg(QLatin1String(scheme));
+    }
+    void redirectsLeaveOnlyForHttpAndHttps() {
+        QFETCH(QString, path);
+        const Outcome outcome = fetch(server_.url(path));
+        QVERIFY2(outcome.failed && outcome.code == CURLE_UNSUPPORTED_PROTOCOL, describe(outcome));
+        QCOMPARE(server_.stats().value(QStringLiteral("canary_hits")).toArray().size(), 0);
+    }
+
+    void hugeBodiesStopAtTheCapCountedAfterDecompression_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("64 MiB announced") << "/huge?mode=cl";
+        QTest::newRow("64 MiB chunked") << "/huge?mode=chunked";
+        QTest::newRow("64 MiB close-delimited") << "/huge?mode=close";
+        QTest::newRow("endless") << "/infinite";
+        QTest::newRow("gzip bomb") << "/bomb.gz";
+    }
+    void hugeBodiesStopAtTheCapCountedAfterDecompression() {
+        QFETCH(QString, path);
+        const Outcome outcome = fetch(server_.url(path));
+        QVERIFY2(outcome.failed && outcome.code == CURLE_FILESIZE_EXCEEDED, describe(outcome));
+        QCOMPARE(outcome.description, QStringLiteral("Response larger than 16 MiB"));
+        // Well under a second on an idle machine; the bound leaves room for a loaded one.
+        QVERIFY2(outcome.elapsedMs < 10'000, describe(outcome));
+    }
+
+private:
+    HostileServer server_;
+};
+
+QTEST_MAIN(HostileRequestsTest)
+#include "tst_hostile_requests.moc"

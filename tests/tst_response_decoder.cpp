@@ -1,0 +1,62 @@
+#include "web/response_decoder.h"
+
+#include <QtTest>
+
+class ResponseDecoderTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bodiesDecodeByLabelMarkOrDeclaration_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("utf-8 label") << QByteArray("caf\xc3\xa9") << QByteArray("text/xml; charset=utf-8")
+                                     << QString::fromUtf8("café");
+        QTest::newRow("windows-1252 labelled utf-8")
+            << QByteArray("caf\xe9 \x93quoted\x94") << QByteArray("text/xml; charset=UTF-8")
+            << QString::fromUtf8("café “quoted”");
+        QTest::newRow("unassigned windows-1252 byte is kept")
+            << QByteArray("a\x81z") << QByteArray() << QStringLiteral("a\u0081z");
+        QTest::newRow("latin-1 label means windows-1252")
+            << QByteArray("\x93x\x94") << QByteArray("text/html; charset=ISO-8859-1") << QString::fromUtf8("“x”");
+        QTest::newRow("quoted koi8-r label")
+            << QByteArray("\xf0\xd2\xc9\xd7\xc5\xd4") << QByteArray("text/plain; charset=\"koi8-r\"")
+            << QString::fromUtf8("Привет");
+        QTest::newRow("iso-8859-2 label")
+            << QByteArray("\xb1") << QByteArray("text/plain;charset=iso-8859-2") << QString::fromUtf8("ą");
+        QTest::newRow("gb2312 declared in the XML")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><t>\xd6\xd0\xce\xc4</t>") << QByteArray()
+            << QString::fromUtf8("<?xml version=\"1.0\" encoding=\"GB2312\"?><t>中文</t>");
+        QTest::newRow("label wins over the declaration")
+            << QByteArray("<?xml version='1.0' encoding='koi8-r'?>\xc3\xa9") << QByteArray("text/xml; charset=utf-8")
+            << QString::fromUtf8("<?xml version='1.0' encoding='koi8-r'?>é");
+        QTest::newRow("utf-16le with BOM") << QByteArray("\xff\xfeh\0i\0", 6) << QByteArray() << QStringLiteral("hi");
+        QTest::newRow("utf-32le with BOM")
+            << QByteArray("\xff\xfe\0\0h\0\0\0", 8) << QByteArray() << QStringLiteral("h");
+        QTest::newRow("BOM wins over a wrong label")
+            << QByteArray("\xfe\xff\0h\0i", 6) << QByteArray("text/xml; charset=utf-8") << QStringLiteral("hi");
+        QTest::newRow("utf-8 BOM is dropped") << QByteArray("\xef\xbb\xbfok") << QByteArray() << QStringLiteral("ok");
+        QTest::newRow("utf-16 declared in ASCII")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>") << QByteArray()
+            << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>");
+        QTest::newRow("unknown label is passed over")
+            << QByteArray("caf\xc3\xa9") << QByteArray("text/xml; charset=x-nonsense") << QString::fromUtf8("café");
+        QTest::newRow("bad bytes become U+FFFD, the rest stays")
+            << QByteArray("\xd6\xd0\xff\xce\xc4") << QByteArray("text/plain; charset=gb2312")
+            << QString::fromUtf8("中\uFFFD文");
+        QTest::newRow("sequence cut at the end")
+            << QByteArray("ok\xd6") << QByteArray("text/plain; charset=gbk") << QString::fromUtf8("ok\uFFFD");
+        QTest::newRow("NUL bytes are kept")
+            << QByteArray("a\0b", 3) << QByteArray() << QString(QStringLiteral("a")).append(QChar(0)).append(u'b');
+        QTest::newRow("empty") << QByteArray() << QByteArray("text/xml; charset=koi8-r") << QString();
+    }
+    void bodiesDecodeByLabelMarkOrDeclaration() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, text);
+        QCOMPARE(decodeResponseBody(body, contentType), text);
+    }
+};
+
+QTEST_APPLESS_MAIN(ResponseDecoderTest)
+#include "tst_response_decoder.moc"
