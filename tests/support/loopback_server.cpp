@@ -40,7 +40,10 @@ bool LoopbackServer::start() {
     process_.start(QStringLiteral(TOVRIN_PYTHON), {QStringLiteral(TOVRIN_TEST_SUPPORT_DIR "/loopback_server.py")});
     if (!process_.waitForStarted(10000))
         return false;
-    while (process_.waitForReadyRead(10000)) {
+    // The announcement may arrive in pieces (an unbuffered interpreter writes each word): read whole lines only.
+    while (process_.canReadLine() || process_.waitForReadyRead(10000)) {
+        if (!process_.canReadLine())
+            continue;
         const QByteArray line = process_.readLine().trimmed();
         if (line.startsWith("PORT ")) {
             port_ = quint16(line.mid(5).toUInt());
