@@ -18,5 +18,8 @@ struct PropertyViolation : std::logic_error {
 void checkTextFunctions(QByteArrayView bytes);
 // The record's fields joined again by ":" give back the decoded record.
 void checkBrandingRecord(QByteArrayView bytes);
+// Fetched feed bytes give rows numbered from 1, or the one "Feed Unavailable" row, and every cell
+// is plain text on one line.
+void checkFeedRows(QByteArrayView bytes);
 
 } // namespace properties

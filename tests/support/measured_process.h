@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// How a child process ended and what it cost.
+struct MeasuredRun {
+    bool started = false;
+    bool timedOut = false;
+    // Exit status, or -1 when a signal ended the process.
+    int exitCode = -1;
+    QByteArray standardOutput;
+    // Peak resident memory of the child, from the kernel's accounting at its end.
+    long peakResidentKiB = 0;
+    qint64 elapsedMs = 0;
+};
+
+// Runs program with arguments, collecting its standard output (its error output goes to ours),
+// and kills it once timeoutMs have passed.
+MeasuredRun runMeasured(const QString& program, const QStringList& arguments, int timeoutMs);
