@@ -40,8 +40,10 @@ QStringList parseListFile(const QByteArray& bytes) {
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        if (!line.isEmpty())
-            entries << QString::fromLocal8Bit(line);
+        // Decoding drops a byte-order mark, so a line may only turn out empty once it is text.
+        const QString entry = QString::fromLocal8Bit(line);
+        if (!entry.isEmpty())
+            entries << entry;
     }
     return entries;
 }

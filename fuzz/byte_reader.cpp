@@ -25,6 +25,17 @@ QString ByteReader::text(int maxLength) {
     return result;
 }
 
+QByteArray ByteReader::line(qsizetype maxLength) {
+    QByteArray result;
+    while (!atEnd() && result.size() < maxLength) {
+        const char c = char(byte());
+        if (c == '\n')
+            break;
+        result.append(c);
+    }
+    return result;
+}
+
 QByteArray ByteReader::rest() {
     const QByteArray remaining = bytes_.sliced(qMin(position_, bytes_.size())).toByteArray();
     position_ = bytes_.size();

@@ -21,6 +21,8 @@ public:
     // A text of up to maxLength 16-bit characters, mostly from a small alphabet so that searches
     // find something, with now and then a raw 16-bit unit (lone surrogates included).
     QString text(int maxLength);
+    // Raw bytes up to the next line feed (which is read but not returned), at most maxLength of them.
+    QByteArray line(qsizetype maxLength);
     // Everything not read yet.
     QByteArray rest();
 

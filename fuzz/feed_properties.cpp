@@ -2,6 +2,7 @@
 
 #include "fuzz/require.h"
 #include "reader/feed_rows.h"
+#include "web/response_decoder.h"
 
 #include <QString>
 
@@ -26,7 +27,8 @@ bool isShownText(const QString& text) {
 } // namespace
 
 void checkFeedRows(QByteArrayView bytes) {
-    const QVector<FeedRow> rows = feedRows(QString::fromUtf8(bytes));
+    // The listing's road: the body decoded as the request object decodes it, then the rows.
+    const QVector<FeedRow> rows = feedRows(decodeResponseBody(bytes.toByteArray(), "text/xml"));
     if (rows.size() == 1 && rows.front().serial == feedUnavailableText()) {
         const FeedRow& row = rows.front();
         require(row.title.isEmpty() && row.date.isEmpty() && row.link.isEmpty(),
@@ -38,6 +40,7 @@ void checkFeedRows(QByteArrayView bytes) {
         require(row.serial == QString::number(i + 1), "rows are numbered from 1 in feed order");
         for (const QString* cell : {&row.title, &row.date, &row.link})
             require(isShownText(*cell), "a cell is plain text on one line", *cell);
+        requireSafeToOpen(row.link);
     }
 }
 

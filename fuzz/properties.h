@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 
 #include <stdexcept>
 
@@ -21,5 +22,19 @@ void checkBrandingRecord(QByteArrayView bytes);
 // Fetched feed bytes give rows numbered from 1, or the one "Feed Unavailable" row, and every cell
 // is plain text on one line.
 void checkFeedRows(QByteArrayView bytes);
+// A mode byte, a Content-Type line and a body: unlabelled bodies are UTF-8 or windows-1252, nothing cut, and a
+// byte-order mark wins over any label.
+void checkResponseDecoder(QByteArrayView bytes);
+// List file bytes give entries that are single non-empty lines and that write and read back unchanged.
+void checkListFile(QByteArrayView bytes);
+// Whatever a link says, what the policy lets open is an absolute http(s) address with a host,
+// printable ASCII, no user-info, at most 2,048 characters.
+void checkLinkPolicy(QByteArrayView bytes);
+// The same check for one link.
+void requireSafeToOpen(const QString& link);
+
+using Check = void (*)(QByteArrayView bytes);
+// The check that the fuzz target of that name runs ("feed_rows" for fuzz_feed_rows); null when none.
+Check checkNamed(const QString& target);
 
 } // namespace properties

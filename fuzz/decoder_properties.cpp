@@ -1,0 +1,77 @@
+#include "fuzz/properties.h"
+
+#include "fuzz/byte_reader.h"
+#include "fuzz/require.h"
+#include "web/response_decoder.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+using namespace Qt::StringLiterals;
+
+namespace properties {
+
+namespace {
+
+struct MarkedEncoding {
+    QStringConverter::Encoding encoding;
+    QByteArray byteOrderMark;
+};
+
+const MarkedEncoding markedEncodings[] = {
+    {QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF")},
+    {QStringConverter::Utf16LE, QByteArray("\xFF\xFE")},
+    {QStringConverter::Utf16BE, QByteArray("\xFE\xFF")},
+    {QStringConverter::Utf32LE, QByteArray("\xFF\xFE\x00\x00", 4)},
+    {QStringConverter::Utf32BE, QByteArray("\x00\x00\xFE\xFF", 4)},
+};
+
+bool isValidUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString ignored = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// A body with no byte-order mark, charset or declared encoding is UTF-8 when it decodes as UTF-8,
+// and otherwise windows-1252, one character for every byte; in no case is anything cut.
+void checkUnlabelledBody(ByteReader& in) {
+    const QByteArray contentType = in.line(200);
+    const QByteArray body = in.rest();
+    const QString text = decodeResponseBody(body, contentType);
+    const bool unlabelled = !body.startsWith("\xEF\xBB\xBF") && !body.startsWith("\xFF\xFE") &&
+                            !body.startsWith("\xFE\xFF") && !body.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)) &&
+                            charsetOfContentType(contentType).isEmpty() && encodingOfXmlDeclaration(body).isEmpty();
+    if (!unlabelled)
+        return;
+    if (isValidUtf8(body))
+        require(text == QString::fromUtf8(body), "an unlabelled UTF-8 body is read as UTF-8");
+    else
+        require(text.size() == body.size(), "an unlabelled body that is not UTF-8 keeps one character per byte");
+}
+
+// Text written in a Unicode encoding behind its byte-order mark comes back whole, whatever the
+// Content-Type claims.
+void checkMarkedBody(ByteReader& in) {
+    const MarkedEncoding& marked = markedEncodings[in.byte() % std::size(markedEncodings)];
+    const QByteArray contentType = in.line(200);
+    const QString text = QString::fromUtf8(in.rest());
+    if (marked.encoding == QStringConverter::Utf16LE && text.startsWith(QChar(0)))
+        return; // FF FE 00 00 is the UTF-32LE mark
+    QStringEncoder encoder(marked.encoding, QStringConverter::Flag::Stateless);
+    const QByteArray body = marked.byteOrderMark + QByteArray(encoder.encode(text));
+    const QString decoded = decodeResponseBody(body, contentType);
+    require(decoded == text, "a byte-order mark decides the encoding",
+            QString::fromLatin1(body.toHex()) + u" gave "_s + QString::fromLatin1(decoded.toUtf8().toHex()));
+}
+
+} // namespace
+
+void checkResponseDecoder(QByteArrayView bytes) {
+    ByteReader in(bytes);
+    if (in.byte() % 2)
+        checkMarkedBody(in);
+    else
+        checkUnlabelledBody(in);
+}
+
+} // namespace properties
