@@ -38,10 +38,10 @@ LoopbackServer::~LoopbackServer() {
 bool LoopbackServer::start() {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(TOVRIN_PYTHON), {QStringLiteral(TOVRIN_TEST_SUPPORT_DIR "/loopback_server.py")});
-    if (!process_.waitForStarted(10000))
+    if (!process_.waitForStarted(30000))
         return false;
     // The announcement may arrive in pieces (an unbuffered interpreter writes each word): read whole lines only.
-    while (process_.canReadLine() || process_.waitForReadyRead(10000)) {
+    while (process_.canReadLine() || process_.waitForReadyRead(30000)) {
         if (!process_.canReadLine())
             continue;
         const QByteArray line = process_.readLine().trimmed();
