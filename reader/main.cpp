@@ -11,7 +11,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tovrin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tovrin RSS"));
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
 
     DesktopShellOpen shell;

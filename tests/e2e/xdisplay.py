@@ -49,14 +49,21 @@ class Display:
         numbers = re.findall(r"\d+", self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS").split("=")[-1])
         return tuple(int(n) for n in numbers) if len(numbers) == 4 else (0, 0, 0, 0)
 
-    def tree_below(self, window):
-        """Every window below the given one: (id, res_class text, absolute x, y, width, height)."""
-        found = []
-        for line in self.run("xwininfo", "-tree", "-id", str(window)).splitlines():
-            match = re.match(r'\s+(0x[0-9a-f]+) (.*?)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)', line)
-            if match:
-                width, height, x, y = (int(match.group(n)) for n in (3, 4, 5, 6))
-                found.append((int(match.group(1), 16), match.group(2), x, y, width, height))
+    def embedded_in(self, host_class, client_class):
+        """Windows of class client_class that lie inside a window of class host_class, such as the
+        icons a tray host has embedded: [(id, absolute x, y, width, height)]."""
+        found, hosts = [], []  # hosts: indentation depths of the host windows we are inside
+        for line in self.run("xwininfo", "-root", "-tree").splitlines():
+            match = re.match(r'(\s+)(0x[0-9a-f]+) .*?: \((.*?)\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)', line)
+            if not match:
+                continue
+            depth, klass = len(match.group(1)), match.group(3).lower()
+            hosts = [host for host in hosts if host < depth]
+            if hosts and client_class in klass:
+                width, height, x, y = (int(match.group(n)) for n in (4, 5, 6, 7))
+                found.append((int(match.group(2), 16), x, y, width, height))
+            if host_class in klass:
+                hosts.append(depth)
         return found
 
     def click(self, x, y, repeat=1):
@@ -86,15 +93,16 @@ class Image:
         header_size, width, height = fields[0], fields[4], fields[5]
         byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
         masks, ncolors = fields[14:17], fields[19]
-        if bits_per_pixel != 32:
-            raise RuntimeError(f"screenshots need a 32-bit visual, got {bits_per_pixel} bits per pixel")
+        if bits_per_pixel not in (24, 32):
+            raise RuntimeError(f"screenshots need a true-colour visual, got {bits_per_pixel} bits per pixel")
         pixels = data[header_size + 12 * ncolors:]
-        order = "<" if byte_order == 0 else ">"
+        size, order = bits_per_pixel // 8, "little" if byte_order == 0 else "big"
         shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
         rows = []
         for y in range(height):
-            line = struct.unpack_from(f"{order}{width}I", pixels, y * bytes_per_line)
-            rows.append([tuple((value & mask) >> shift for mask, shift in zip(masks, shifts)) for value in line])
+            line = pixels[y * bytes_per_line:y * bytes_per_line + width * size]
+            values = (int.from_bytes(line[i:i + size], order) for i in range(0, len(line), size))
+            rows.append([tuple((value & mask) >> shift for mask, shift in zip(masks, shifts)) for value in values])
         return Image(width, height, rows)
 
     def crop(self, x, y, width, height):
