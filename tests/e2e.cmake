@@ -22,6 +22,5 @@ add_test(NAME e2e
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_e2e.py"
             --program "${e2e_program_dir}/tovrin" --branding "${e2e_branding}"
             --bell-listener "$<TARGET_FILE:tovrin_bell_listener>"
-            --feed-server "${CMAKE_CURRENT_SOURCE_DIR}/support/loopback_server.py"
-            --pending "${CMAKE_CURRENT_SOURCE_DIR}/e2e/pending.txt")
+            --feed-server "${CMAKE_CURRENT_SOURCE_DIR}/support/loopback_server.py")
 set_tests_properties(e2e PROPERTIES FIXTURES_REQUIRED e2e_program SKIP_RETURN_CODE 77 TIMEOUT 600)

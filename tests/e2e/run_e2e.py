@@ -51,44 +51,20 @@ def feed_document(items):
 
 
 class Results:
-    """PASS and FAIL lines. A check named in the pending list waits for a feature that is not built
-    yet: its FAIL is shown and counted, but does not fail the run."""
+    def __init__(self):
+        self.passed = self.failed = 0
 
-    def __init__(self, pending):
-        self.pending = pending
-        self.passed, self.failed, self.failed_pending, self.passed_pending = 0, 0, [], []
-
-    def check(self, key, ok, message, detail=""):
-        waiting = key in self.pending
-        print(("PASS " if ok else "FAIL ") + message + (f" ({detail})" if detail and not ok else "")
-              + (f" [pending: {key}]" if waiting else ""), flush=True)
+    def check(self, ok, message, detail=""):
+        print(("PASS " if ok else "FAIL ") + message + (f" ({detail})" if detail and not ok else ""), flush=True)
         if ok:
             self.passed += 1
-            if waiting:
-                self.passed_pending.append(key)
         else:
             self.failed += 1
-            if waiting:
-                self.failed_pending.append(key)
         return ok
 
     def summary(self):
         print(f"{self.passed} passed, {self.failed} failed")
-        if self.failed_pending:
-            print(f"of the failures, {len(self.failed_pending)} wait for features not built yet: "
-                  + " ".join(self.failed_pending))
-        if self.passed_pending:
-            print("these pass now; take them off the pending list: " + " ".join(self.passed_pending))
-        return 1 if self.failed > len(self.failed_pending) else 0
-
-
-def read_pending(path):
-    """The keys listed in the pending file, one a line; "#" starts a comment."""
-    try:
-        with open(path) as file:
-            return {line.split("#")[0].strip() for line in file} - {""}
-    except FileNotFoundError:
-        return set()
+        return 1 if self.failed else 0
 
 
 class Processes:
@@ -272,7 +248,7 @@ class ItemList:
 class EndToEnd:
     def __init__(self, args, scratch, processes):
         self.args, self.scratch, self.processes = args, scratch, processes
-        self.results = Results(read_pending(args.pending) if args.pending else set())
+        self.results = Results()
         with open(args.branding, "rb") as file:
             self.record = file.read().decode().split(":")
         self.items = feed_items(scratch)
@@ -286,33 +262,32 @@ class EndToEnd:
         recorder = Recorder(self.scratch)
         program = self.start_program(desktop, server, recorder)
         check = self.results.check
-        check("bell-listener", bells.ready, "the bell listener watches the display's bell")
+        check(bells.ready, "the bell listener watches the display's bell")
 
         window = wait_for(lambda: self.main_window(x, program), 60)
-        if not check("window", bool(window), "the main window shows"):
+        if not check(bool(window), "the main window shows"):
             return
         time.sleep(1.5)  # the first paint
         shown_at = time.monotonic()
-        check("title", x.title(window) == self.record[1], f"the window's title is the record's blogTitle \"{self.record[1]}\"",
+        check(x.title(window) == self.record[1], f"the window's title is the record's blogTitle \"{self.record[1]}\"",
               f"title {x.title(window)!r}")
-        check("tray", len(wait_for(lambda: desktop.tray_icons(), 10)) == 1, "one tray icon is embedded",
+        check(len(wait_for(lambda: desktop.tray_icons(), 10)) == 1, "one tray icon is embedded",
               f"{len(desktop.tray_icons())} embedded")
         if self.args.screenshot:
             self.save_screenshot(x, window)
 
         rows = ItemList(x, window)
-        listed = check("rows", len(rows.rows) == len(self.items), f"the item list shows {len(self.items)} rows",
+        listed = check(len(rows.rows) == len(self.items), f"the item list shows {len(self.items)} rows",
                        f"{len(rows.rows)} rows found on the screen")
         if listed:
             self.check_row_clicks(rows, recorder)
         else:
-            for key, message in (("row-click", "a click on a row opens its link"),
-                                 ("unsafe-links", "rows whose links are file: and javascript: open nothing"),
-                                 ("sort-click", "after a header click, a click on a row opens the link shown")):
-                check(key, False, message, "not tried without the rows")
+            for message in ("a click on a row opens its link", "rows whose links are file: and javascript: open nothing",
+                            "after a header click, a click on a row opens the link shown"):
+                check(False, message, "not tried without the rows")
         self.check_bells(server, bells, shown_at)
-        self.check_minimise(desktop, window, "ctrl+m", "Ctrl+M", "ctrl-m")
-        self.check_minimise(desktop, window, None, "a minimise by the window manager", "wm-minimise")
+        self.check_minimise(desktop, window, "ctrl+m", "Ctrl+M")
+        self.check_minimise(desktop, window, None, "a minimise by the window manager")
         self.check_keys(desktop, window, program, bells)
 
     def start_program(self, desktop, server, recorder):
@@ -361,13 +336,13 @@ class EndToEnd:
         seen = len(recorder.lines())
         rows.click_row(1)
         opened = recorder.next_after(seen)
-        check("row-click", opened == self.items[1][1], "a click on row 2 opens that item's link", f"opened {opened!r}")
+        check(opened == self.items[1][1], "a click on row 2 opens that item's link", f"opened {opened!r}")
 
         seen = len(recorder.lines())
         rows.click_row(3)
         rows.click_row(4)
         time.sleep(3)
-        check("unsafe-links", recorder.lines()[seen:] == [], "rows whose links are file: and javascript: open nothing",
+        check(recorder.lines()[seen:] == [], "rows whose links are file: and javascript: open nothing",
               f"opened {recorder.lines()[seen:]!r}")
 
         rows.click_header(ItemList.MESSAGE_LEFT, ItemList.MESSAGE_WIDTH)
@@ -377,7 +352,7 @@ class EndToEnd:
         rows.click_row(0)
         opened = recorder.next_after(seen)
         expected = self.items[shown][1] if shown is not None else None
-        check("sort-click", shown is not None and opened == expected and shown != 0,
+        check(shown is not None and opened == expected and shown != 0,
               "after a click on the \"Message\" header, a click on row 1 opens the link of the item shown there",
               f"row 1 shows item {None if shown is None else shown + 1}, opened {opened!r}")
 
@@ -385,16 +360,17 @@ class EndToEnd:
         check = self.results.check
         # One whole tick with the same stamp first: a watch that lost the first stamp beeps there.
         time.sleep(max(0.0, shown_at + TICK + 2 - time.monotonic()))
-        check("no-bell-steady", bells.count == 0, "no bell while the feed's Last-modified stays the same", f"{bells.count} bells")
+        check(bells.count == 0, "no bell while the feed's Last-modified stays the same", f"{bells.count} bells")
         before = bells.count
         server.set_feed(feed_document(self.items), LATER_STAMP)
         wait_for(lambda: bells.count >= before + 2, TICK + 6)
         time.sleep(1.5)
-        self.change_rang_twice = check("two-bells", bells.count - before == 2, "a change of the feed's Last-modified rings exactly two bells within one tick",
-              f"{bells.count - before} bells")
+        self.change_rang_twice = check(bells.count - before == 2,
+                                       "a change of the feed's Last-modified rings exactly two bells within one tick",
+                                       f"{bells.count - before} bells")
         self.bells_after_change = bells.count
 
-    def check_minimise(self, desktop, window, keys, how, key):
+    def check_minimise(self, desktop, window, keys, how):
         x, check = desktop.x, self.results.check
         if keys:
             x.key(window, keys)
@@ -402,14 +378,14 @@ class EndToEnd:
             x.xdotool("windowminimize", str(window))
         hidden = wait_for(lambda: not x.is_viewable(window), 10)
         icons = desktop.tray_icons()
-        check(key, hidden and len(icons) == 1, f"{how} unmaps the window and the tray icon stays",
+        check(hidden and len(icons) == 1, f"{how} unmaps the window and the tray icon stays",
               f"window {'unmapped' if hidden else 'still shown'}, {len(icons)} tray icons")
         shown = False
         if hidden and icons:
             _, ix, iy, width, height = icons[0]
             x.click(ix + width // 2, iy + height // 2, repeat=2)
             shown = wait_for(lambda: x.is_viewable(window), 10)
-        check(key + "-restore", shown, f"after {how}, a double click on the tray icon maps the window again",
+        check(shown, f"after {how}, a double click on the tray icon maps the window again",
               "not tried: the window was not hidden to the tray" if not (hidden and icons) else "")
         if not x.is_viewable(window):  # later checks need the window on the screen
             x.xdotool("windowmap", str(window))
@@ -420,14 +396,14 @@ class EndToEnd:
         x.key(window, "F5")
         expected = f"Pellow ({len(self.items)} messages in all)"
         title = wait_for(lambda: x.title(window) == expected and expected, 10)
-        check("f5", bool(title), f"F5 changes the title to \"{expected}\"", f"title {x.title(window)!r}")
+        check(bool(title), f"F5 changes the title to \"{expected}\"", f"title {x.title(window)!r}")
 
         x.key(window, "ctrl+l")
         accounts = wait_for(lambda: [w for w in x.windows_of(program.pid, visible_only=True)
                                      if x.title(w) == "RSS Accounts"], 10)
-        check("ctrl-l", bool(accounts), "Ctrl+L opens a window titled \"RSS Accounts\"")
+        check(bool(accounts), "Ctrl+L opens a window titled \"RSS Accounts\"")
 
-        check("no-bell-after", self.change_rang_twice and bells.count == self.bells_after_change,
+        check(self.change_rang_twice and bells.count == self.bells_after_change,
               "no further bell while the new stamp stays the same",
               f"{bells.count - self.bells_after_change} more bells" if self.change_rang_twice
               else "not verifiable: the change itself did not ring twice")
@@ -439,7 +415,7 @@ class EndToEnd:
         except subprocess.TimeoutExpired:
             ended = False
         icons = wait_for(lambda: not desktop.tray_icons(), 5)
-        check("ctrl-q", ended and icons, "Ctrl+Q ends the process and the tray icon is gone",
+        check(ended and icons, "Ctrl+Q ends the process and the tray icon is gone",
               f"process {'ended' if ended else 'still running'}, {len(desktop.tray_icons())} tray icons")
 
 
@@ -449,7 +425,6 @@ def main():
     parser.add_argument("--branding", required=True, help="the branding record that binary carries")
     parser.add_argument("--bell-listener", required=True)
     parser.add_argument("--feed-server", required=True, help="the tests' loopback_server.py")
-    parser.add_argument("--pending", help="file naming the checks whose feature is not built yet")
     parser.add_argument("--screenshot", help="save a PNG of the window as it first shows the feed")
     args = parser.parse_args()
 
@@ -468,7 +443,7 @@ def main():
         try:
             test.run(display_name)
         except Exception as error:  # a broken step is a failed check, never a hang or a lost summary
-            test.results.check("run", False, f"the run went on to the end: {type(error).__name__}: {error}")
+            test.results.check(False, f"the run went on to the end: {type(error).__name__}: {error}")
         return test.results.summary()
     finally:
         processes.stop_all()
