@@ -54,11 +54,26 @@ cache_holds() {
 # Configures BUILD_DIR when it is new or when the extra arguments change its settings, then builds
 # BUILD_TARGET (default: everything). Extra arguments go to the configure step. When nothing
 # changed this costs only the build tool's check.
+# How many compilers may run at once: one per core, but no more than the free memory holds
+# (a compiler of the test files takes about half a gigabyte). TOVRIN_JOBS overrides it.
+build_jobs() {
+    if [ -n "${TOVRIN_JOBS:-}" ]; then
+        echo "$TOVRIN_JOBS"
+        return
+    fi
+    local cores available_kb by_memory
+    cores=$(nproc)
+    available_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null)
+    by_memory=$(( ${available_kb:-0} / 700000 ))
+    [ "$by_memory" -lt 1 ] && by_memory=1
+    [ "$by_memory" -lt "$cores" ] && echo "$by_memory" || echo "$cores"
+}
+
 configure_and_build() {
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
     elif ! cache_holds "$@" || { [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; }; then
         cmake -S "$ROOT" -B "$BUILD_DIR" "$@" >/dev/null
     fi
-    cmake --build "$BUILD_DIR" --parallel "$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
+    cmake --build "$BUILD_DIR" --parallel "$(build_jobs)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
