@@ -1,14 +1,13 @@
 // Figures for the web client: a GET of a large body from loopback against the curl tool fetching
 // the same address, and how long the window goes without a timer event while a GET waits.
 #include "tests/support/loopback_server.h"
+#include "tests/support/timer_gap_recorder.h"
 #include "web/curl_http_request.h"
 #include "web/xml_web.h"
 
 #include <QApplication>
-#include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,36 +63,9 @@ double clientOverCurl(LoopbackServer& server, qsizetype bytes) {
     return double(median(client)) / double(median(tool));
 }
 
-// Records the longest gap between its own timer events, as a cursor blink would see it.
-class GapRecorder : public QWidget {
-public:
-    GapRecorder() {
-        clock_.start();
-        timer_.start(5, this);
-    }
-    void resetGap() {
-        longestGapNs_ = 0;
-        lastNs_ = clock_.nsecsElapsed();
-    }
-    double longestGapMs() const { return double(longestGapNs_) / 1e6; }
-
-protected:
-    void timerEvent(QTimerEvent*) override {
-        const qint64 now = clock_.nsecsElapsed();
-        longestGapNs_ = std::max(longestGapNs_, now - lastNs_);
-        lastNs_ = now;
-    }
-
-private:
-    QElapsedTimer clock_;
-    QBasicTimer timer_;
-    qint64 lastNs_ = 0;
-    qint64 longestGapNs_ = 0;
-};
-
 double guiStallDuringDrippedGet(LoopbackServer& server) {
     server.setRoute(QStringLiteral("/drip"), {.body = QByteArray(20000, 'x'), .dripMs = 2000});
-    GapRecorder window;
+    TimerGapRecorder window;
     window.show();
     QApplication::processEvents();
     window.resetGap();
