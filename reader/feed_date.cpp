@@ -1,9 +1,9 @@
 #include "reader/feed_date.h"
 
-#include <QList>
-#include <QPair>
+#include <QLatin1StringView>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -43,12 +43,12 @@ public:
         pos_ = end;
         return value;
     }
-    // A run of ASCII letters, lower-cased.
-    QString word() {
-        QString letters;
+    // A run of ASCII letters.
+    QStringView word() {
+        const qsizetype start = pos_;
         while (pos_ < text_.size() && isAsciiLetter(text_[pos_]))
-            letters += text_[pos_++].toLower();
-        return letters;
+            ++pos_;
+        return text_.sliced(start, pos_ - start);
     }
 
 private:
@@ -91,43 +91,48 @@ std::optional<qint64> toMsecs(const Civil& c) {
     return minutes * msPerMinute + c.second * 1000;
 }
 
-// 1 to 12 for a month's English name or its first three letters or more ("Sept"), 0 otherwise.
-int monthNumber(const QString& word) {
-    static const std::array<QString, 12> names{
-        QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"),
-        QStringLiteral("april"),   QStringLiteral("may"),      QStringLiteral("june"),
-        QStringLiteral("july"),    QStringLiteral("august"),   QStringLiteral("september"),
-        QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december")};
-    if (word.size() < 3)
-        return 0;
+// Whether `word` is `name` or its first three letters or more ("Sept" for "september"), in any case.
+bool abbreviates(QStringView word, QLatin1StringView name) {
+    return word.size() >= 3 && name.startsWith(word, Qt::CaseInsensitive);
+}
+
+// 1 to 12 for a month's English name or its abbreviation, 0 otherwise.
+int monthNumber(QStringView word) {
+    static constexpr std::array<QLatin1StringView, 12> names{
+        QLatin1StringView("january"), QLatin1StringView("february"), QLatin1StringView("march"),
+        QLatin1StringView("april"),   QLatin1StringView("may"),      QLatin1StringView("june"),
+        QLatin1StringView("july"),    QLatin1StringView("august"),   QLatin1StringView("september"),
+        QLatin1StringView("october"), QLatin1StringView("november"), QLatin1StringView("december")};
     for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].startsWith(word))
+        if (abbreviates(word, names[i]))
             return int(i) + 1;
     }
     return 0;
 }
 
-bool isWeekday(const QString& word) {
-    static const std::array<QString, 7> names{
-        QStringLiteral("monday"), QStringLiteral("tuesday"),  QStringLiteral("wednesday"), QStringLiteral("thursday"),
-        QStringLiteral("friday"), QStringLiteral("saturday"), QStringLiteral("sunday")};
-    for (const QString& name : names) {
-        if (word.size() >= 3 && name.startsWith(word))
-            return true;
-    }
-    return false;
+bool isWeekday(QStringView word) {
+    static constexpr std::array<QLatin1StringView, 7> names{
+        QLatin1StringView("monday"),   QLatin1StringView("tuesday"), QLatin1StringView("wednesday"),
+        QLatin1StringView("thursday"), QLatin1StringView("friday"),  QLatin1StringView("saturday"),
+        QLatin1StringView("sunday")};
+    return std::any_of(names.begin(), names.end(), [word](QLatin1StringView name) { return abbreviates(word, name); });
 }
 
 // Offset in minutes of a named zone. Unknown names count as UTC, as RFC 2822 asks for zones
 // whose meaning is not known (the single military letters included).
-int namedZoneOffset(const QString& zone) {
-    static const QList<QPair<QString, int>> zones{{QStringLiteral("est"), -5 * 60}, {QStringLiteral("edt"), -4 * 60},
-                                                  {QStringLiteral("cst"), -6 * 60}, {QStringLiteral("cdt"), -5 * 60},
-                                                  {QStringLiteral("mst"), -7 * 60}, {QStringLiteral("mdt"), -6 * 60},
-                                                  {QStringLiteral("pst"), -8 * 60}, {QStringLiteral("pdt"), -7 * 60}};
-    for (const auto& [name, offset] : zones) {
-        if (zone == name)
-            return offset;
+int namedZoneOffset(QStringView zone) {
+    struct NamedZone {
+        QLatin1StringView name;
+        int offsetMinutes;
+    };
+    static constexpr std::array<NamedZone, 8> zones{
+        NamedZone{QLatin1StringView("EST"), -5 * 60}, NamedZone{QLatin1StringView("EDT"), -4 * 60},
+        NamedZone{QLatin1StringView("CST"), -6 * 60}, NamedZone{QLatin1StringView("CDT"), -5 * 60},
+        NamedZone{QLatin1StringView("MST"), -7 * 60}, NamedZone{QLatin1StringView("MDT"), -6 * 60},
+        NamedZone{QLatin1StringView("PST"), -8 * 60}, NamedZone{QLatin1StringView("PDT"), -7 * 60}};
+    for (const NamedZone& named : zones) {
+        if (zone.compare(named.name, Qt::CaseInsensitive) == 0)
+            return named.offsetMinutes;
     }
     return 0;
 }
@@ -192,7 +197,7 @@ std::optional<qint64> parseRfc822(QStringView text) {
     c.year = *year < 50 ? 2000 + *year : (*year < 1000 ? 1900 + *year : *year);
     cursor.skipSpaces();
     if (!cursor.atEnd() && !readNumericOffset(cursor, c.offsetMinutes)) {
-        const QString zone = cursor.word();
+        const QStringView zone = cursor.word();
         if (zone.isEmpty() || zone.size() > 5)
             return std::nullopt;
         c.offsetMinutes = namedZoneOffset(zone);

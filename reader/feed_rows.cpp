@@ -15,7 +15,7 @@ QVector<FeedRow> feedRows(const XmlDocument& document) {
 }
 
 QVector<FeedRow> rssItemRows(const XmlDocument& document) {
-    const XmlNodeList items = document.getElementsByTagName("item");
+    const XmlNodeList items = document.outermostElementsByTagName("item");
     QVector<FeedRow> rows;
     rows.reserve(items.length());
     for (int i = 0; i < items.length(); ++i) {

@@ -18,6 +18,6 @@ inline QString feedUnavailableText() {
 QVector<FeedRow> feedRows(const QString& feedText);
 QVector<FeedRow> feedRows(const XmlDocument& document);
 
-// One row per RSS `item` element (2.0, 0.9x and 1.0), wherever it stands, from its own first
-// "title", "link" and "pubDate" children; a missing child leaves its cell empty.
+// One row per RSS `item` element (2.0, 0.9x and 1.0), wherever it stands (but not inside another item), from its own
+// first "title", "link" and "pubDate" children; a missing child leaves its cell empty.
 QVector<FeedRow> rssItemRows(const XmlDocument& document);

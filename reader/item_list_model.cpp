@@ -70,6 +70,7 @@ void ItemListModel::sort(int column, Qt::SortOrder order) {
 void ItemListModel::clear() {
     beginResetModel();
     entries_.clear();
+    titleKeys_.clear();
     shown_.clear();
     endResetModel();
 }
@@ -77,7 +78,6 @@ void ItemListModel::clear() {
 void ItemListModel::appendRows(const QVector<FeedRow>& rows) {
     if (rows.isEmpty())
         return;
-    const QCollator collator;
     const int first = int(shown_.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     entries_.reserve(entries_.size() + size_t(rows.size()));
@@ -85,8 +85,7 @@ void ItemListModel::appendRows(const QVector<FeedRow>& rows) {
     for (const FeedRow& row : rows) {
         const std::optional<qint64> date = parseFeedDate(row.date);
         shown_.push_back(int(entries_.size()));
-        entries_.push_back(
-            Entry{row, serialKey(row.serial), date.value_or(0), date.has_value(), titleKey(collator, row.title)});
+        entries_.push_back(Entry{row, serialKey(row.serial), date.value_or(0), date.has_value()});
     }
     endInsertRows();
     if (sortState_.Sorted)
@@ -99,7 +98,18 @@ void ItemListModel::setSortState(const SortState& state) {
         orderRows();
 }
 
+void ItemListModel::computeMissingTitleKeys() {
+    if (titleKeys_.size() == entries_.size())
+        return;
+    const QCollator collator;
+    titleKeys_.reserve(entries_.size());
+    for (size_t i = titleKeys_.size(); i < entries_.size(); ++i)
+        titleKeys_.push_back(titleKey(collator, entries_[i].row.title));
+}
+
 void ItemListModel::orderRows() {
+    if (sortState_.SortKey == 1)
+        computeMissingTitleKeys();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> shownRowOfEntry(entries_.size());
@@ -132,7 +142,7 @@ bool ItemListModel::shownBefore(int left, int right) const {
         order = a.serialKey < b.serialKey ? -1 : (a.serialKey > b.serialKey ? 1 : 0);
         break;
     case 1:
-        order = a.titleKey.compare(b.titleKey);
+        order = titleKeys_[size_t(left)].compare(titleKeys_[size_t(right)]);
         break;
     default:
         if (a.dateParsed != b.dateParsed)

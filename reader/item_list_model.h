@@ -31,8 +31,9 @@ struct SortState {
 SortState sortAfterHeaderClick(const SortState& current, int columnIndex);
 
 // The rows behind ListView1: columns "Serial", "Message", "Date". Each row's sort keys are computed
-// once, when it is added: the serial as a number, the date as a moment (dates that do not parse go
-// after the others, by text, in either order) and the title as a case-insensitive collation key.
+// once: the serial as a number and the date as a moment when the row is added (dates that do not
+// parse go after the others, by text, in either order); the title's case-insensitive collation key,
+// the costly one, the first time the rows are ordered by "Message".
 class ItemListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -63,13 +64,15 @@ private:
         qint64 serialKey;
         qint64 dateKey;
         bool dateParsed;
-        QCollatorSortKey titleKey;
     };
 
+    void computeMissingTitleKeys();
     void orderRows();
     bool shownBefore(int left, int right) const;
 
     std::vector<Entry> entries_;
+    // Collation keys of the first titleKeys_.size() entries.
+    std::vector<QCollatorSortKey> titleKeys_;
     // Entry index of each shown row, in display order.
     std::vector<int> shown_;
     SortState sortState_;

@@ -15,6 +15,31 @@ bool isDropped(QChar c) {
     return (c.category() == QChar::Other_Control && !c.isSpace()) || isBidiControl(c.unicode());
 }
 
+// Whether displayText would change nothing: no white space but single inner spaces, nothing dropped.
+// Most texts are like that; checking first spares a copy.
+bool isShownAsItStands(QStringView text) {
+    if (text.isEmpty())
+        return true;
+    if (text.front().isSpace() || text.back().isSpace())
+        return false;
+    bool afterSpace = false;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code > 0x20 && code < 0x7f) {
+            afterSpace = false;
+        } else if (code == u' ') {
+            if (afterSpace)
+                return false;
+            afterSpace = true;
+        } else if (code < 0x80 || c.isSpace() || isDropped(c)) {
+            return false;
+        } else {
+            afterSpace = false;
+        }
+    }
+    return true;
+}
+
 bool isRawControlByte(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
@@ -32,9 +57,23 @@ qsizetype nulReferenceLength(QByteArrayView bytes, qsizetype at) {
     return end > digits && end < bytes.size() && bytes[end] == ';' ? end + 1 - at : 0;
 }
 
+bool hasNulOrNulReference(QByteArrayView bytes) {
+    if (std::memchr(bytes.data(), 0, size_t(bytes.size())))
+        return true;
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* at = bytes.data(); at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, '&', size_t(end - at)));
+        if (!at)
+            return false;
+        if (at + 1 < end && at[1] == '#' && nulReferenceLength(bytes, at - bytes.data()) > 0)
+            return true;
+    }
+    return false;
+}
+
 // The bytes without raw control characters and references to NUL, which XML forbids and real
 // feeds still carry.
-void dropForbiddenCharacters(QByteArray& bytes) {
+QByteArray withoutForbiddenCharacters(QByteArray bytes) {
     char* data = bytes.data();
     qsizetype kept = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -50,6 +89,7 @@ void dropForbiddenCharacters(QByteArray& bytes) {
         data[kept++] = c;
     }
     bytes.truncate(kept);
+    return bytes;
 }
 
 // Appends the character data of `element` and everything below it, walking the subtree without recursion.
@@ -77,14 +117,17 @@ const char* singleCharacterData(pugi::xml_node element) {
     return child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata ? child.value() : nullptr;
 }
 
+enum class Inside { Searched, Skipped };
+
 // Calls visit(element) for each element named `name` below `top`, in document order, without
-// recursion, until visit returns false.
-template <typename Visit> void visitElementsNamed(pugi::xml_node top, const char* name, Visit&& visit) {
+// recursion, until visit returns false. With Inside::Skipped nothing below a match is searched.
+template <typename Visit> void visitElementsNamed(pugi::xml_node top, const char* name, Inside inside, Visit&& visit) {
     pugi::xml_node node = top.first_child();
     while (node) {
-        if (node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0 && !visit(node))
+        const bool matches = node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
+        if (matches && !visit(node))
             return;
-        if (node.first_child()) {
+        if (!(matches && inside == Inside::Skipped) && node.first_child()) {
             node = node.first_child();
             continue;
         }
@@ -97,6 +140,8 @@ template <typename Visit> void visitElementsNamed(pugi::xml_node top, const char
 } // namespace
 
 QString displayText(const QString& raw) {
+    if (isShownAsItStands(raw))
+        return raw;
     QString shown;
     shown.reserve(raw.size());
     bool pendingSpace = false;
@@ -124,19 +169,33 @@ QString XmlNode::Text() const {
 }
 
 bool XmlDocument::loadXML(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    dropForbiddenCharacters(bytes);
+    bytes_ = text.toUtf8();
+    // Most feeds carry neither a NUL nor a reference to one; the full pass runs only for those that do.
+    if (hasNulOrNulReference(bytes_))
+        bytes_ = withoutForbiddenCharacters(std::move(bytes_));
+    // Parsed in place: the document's texts point into bytes_, which lives as long as the document.
     // parse_default: character and XML's own entity references are decoded, nothing else; no DTD is read.
     const pugi::xml_parse_result result =
-        document_.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (!result)
+        document_.load_buffer_inplace(bytes_.data(), size_t(bytes_.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) {
         document_.reset();
+        bytes_.clear();
+    }
     return bool(result);
 }
 
 XmlNodeList XmlDocument::getElementsByTagName(const char* name) const {
     std::vector<pugi::xml_node> found;
-    visitElementsNamed(document_, name, [&found](pugi::xml_node element) {
+    visitElementsNamed(document_, name, Inside::Searched, [&found](pugi::xml_node element) {
+        found.push_back(element);
+        return true;
+    });
+    return XmlNodeList(std::move(found));
+}
+
+XmlNodeList XmlDocument::outermostElementsByTagName(const char* name) const {
+    std::vector<pugi::xml_node> found;
+    visitElementsNamed(document_, name, Inside::Skipped, [&found](pugi::xml_node element) {
         found.push_back(element);
         return true;
     });
@@ -145,6 +204,6 @@ XmlNodeList XmlDocument::getElementsByTagName(const char* name) const {
 
 bool XmlDocument::hasElementNamed(const char* name) const {
     bool found = false;
-    visitElementsNamed(document_, name, [&found](pugi::xml_node) { return !(found = true); });
+    visitElementsNamed(document_, name, Inside::Searched, [&found](pugi::xml_node) { return !(found = true); });
     return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <pugixml.hpp>
@@ -56,11 +57,14 @@ public:
     bool loadXML(const QString& text);
     // Every element named exactly `name` (prefix included), anywhere in the document, in document order.
     XmlNodeList getElementsByTagName(const char* name) const;
+    // Like getElementsByTagName, without searching inside a match: an element within one of its own name is left out.
+    XmlNodeList outermostElementsByTagName(const char* name) const;
     // Whether getElementsByTagName(name) would find anything; stops at the first match.
     bool hasElementNamed(const char* name) const;
 
     pugi::xml_node root() const { return document_.document_element(); }
 
 private:
+    QByteArray bytes_;
     pugi::xml_document document_;
 };

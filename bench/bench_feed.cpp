@@ -1,0 +1,121 @@
+// Feed listing figures: feed bytes to a filled item list against pugixml alone, and sorting.
+#include "reader/feed_rows.h"
+#include "reader/item_list_model.h"
+#include "web/response_decoder.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const char* const words[] = {"release", "Notes",   "on",  "the",  "new", "Parser", "about", "feeds", "zebra", "Apple",
+                             "émigré",  "Öffnung", "und", "week", "10",  "2",      "lists", "QUICK", "brown", "fox"};
+const char* const zones[] = {"GMT", "+0000", "-0800", "EST", "+0530", "PDT"};
+const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// An RSS 2.0 feed of `count` items with varied titles and dates, each item also carrying a description.
+QByteArray generateFeed(int count) {
+    QRandomGenerator random(count);
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+                      "<title>Bench blog</title><link>http://blog.example/</link><description>Bench</description>"
+                      "<pubDate>Mon, 02 Jun 2025 10:00:00 GMT</pubDate>\n";
+    for (int i = 0; i < count; ++i) {
+        QByteArray title;
+        for (int w = 0; w < 6; ++w)
+            title += QByteArray(words[random.bounded(20)]) + ' ';
+        feed += "<item><title>" + title.trimmed() + " &amp; more</title><link>http://blog.example/posts/" +
+                QByteArray::number(i) + "</link><pubDate>Mon, " + QByteArray::number(1 + random.bounded(28)) + ' ' +
+                months[random.bounded(12)] + ' ' + QByteArray::number(1995 + random.bounded(30)) + " 1" +
+                QByteArray::number(random.bounded(10)) + ":0" + QByteArray::number(random.bounded(10)) + ":00 " +
+                zones[random.bounded(6)] + "</pubDate><description>A short summary of post " + QByteArray::number(i) +
+                ", with &lt;b&gt;escaped&lt;/b&gt; markup.</description><guid>http://blog.example/posts/" +
+                QByteArray::number(i) + "</guid></item>\n";
+    }
+    return feed + "</channel></rss>\n";
+}
+
+// The program's way: decode the bytes, build the rows, fill the list model (keys included).
+int listWithTheProgram(const QByteArray& bytes) {
+    ItemListModel model;
+    model.appendRows(feedRows(decodeResponseBody(bytes, "application/rss+xml; charset=utf-8")));
+    return model.rowCount();
+}
+
+// pugixml alone: parse the same bytes and read each item's three children.
+int listWithPugixml(const QByteArray& bytes) {
+    pugi::xml_document document;
+    document.load_buffer(bytes.constData(), size_t(bytes.size()));
+    size_t characters = 0;
+    int items = 0;
+    for (pugi::xml_node item : document.child("rss").child("channel").children("item")) {
+        characters += std::strlen(item.child("title").child_value()) + std::strlen(item.child("link").child_value()) +
+                      std::strlen(item.child("pubDate").child_value());
+        ++items;
+    }
+    return characters > 0 ? items : -1;
+}
+
+double seconds(const std::function<int()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    const int result = work();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    if (result < 0)
+        std::fputs("unexpected result\n", stderr);
+    return elapsed;
+}
+
+void print(const char* name, double value, const char* unit) {
+    std::printf("%s %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+// Best of several rounds, the program and pugixml taking turns in each round.
+void measureListing(int count) {
+    const QByteArray bytes = generateFeed(count);
+    const int rounds = count >= 100000 ? 5 : (count >= 10000 ? 10 : 50);
+    double program = 1e9, baseline = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        program = std::min(program, seconds([&] { return listWithTheProgram(bytes); }));
+        baseline = std::min(baseline, seconds([&] { return listWithPugixml(bytes); }));
+    }
+    const QByteArray ratioName = "rows_vs_pugixml_" + QByteArray::number(count);
+    const QByteArray perItemName = "us_per_item_" + QByteArray::number(count);
+    print(ratioName.constData(), program / baseline, "ratio");
+    print(perItemName.constData(), program * 1e6 / count, "us");
+}
+
+// A first header click on each column of 100,000 rows in feed order: the sort, and any key computed
+// only when the rows are first ordered by that column.
+void measureSorting() {
+    const QVector<FeedRow> rows = feedRows(QString::fromUtf8(generateFeed(100000)));
+    const char* const names[] = {"serial", "message", "date"};
+    for (int column = 0; column < 3; ++column) {
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            ItemListModel model;
+            model.appendRows(rows);
+            best = std::min(best, seconds([&] {
+                                model.setSortState(sortAfterHeaderClick(model.sortState(), column + 1));
+                                return model.rowCount();
+                            }));
+        }
+        const QByteArray name = QByteArray("sort_ms_100000_") + names[column];
+        print(name.constData(), best * 1000, "ms");
+    }
+}
+
+} // namespace
+
+int main() {
+    for (const int count : {10, 1000, 10000, 100000})
+        measureListing(count);
+    measureSorting();
+    return 0;
+}
