@@ -1,6 +1,8 @@
 #include "accounts/accounts_dialog.h"
+#include "reader/item_list_model.h"
 #include "reader/main_window.h"
 #include "reader/settings.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
 
 #include <QAction>
@@ -14,6 +16,24 @@
 #include <QtTest>
 
 namespace {
+
+QByteArray item(int number) {
+    return QStringLiteral("<item><title>Item %1</title><link>http://blog.example/%1</link>"
+                          "<pubDate>Mon, 0%1 Jan 2024 10:00:00 GMT</pubDate></item>")
+        .arg(number)
+        .toUtf8();
+}
+
+const QByteArray threeItems = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Blog</title>"
+                              "<link>http://blog.example/</link><description>A blog</description>" +
+                              item(1) + item(2) + item(3) + "</channel></rss>";
+
+QStringList serials(const ItemListModel* rows) {
+    QStringList serials;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        serials << rows->rowAt(row).serial;
+    return serials;
+}
 
 bool dialogShown() {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -68,6 +88,36 @@ private Q_SLOTS:
         QCOMPARE(Form1::EnsureTrailingBackslash(path), expected);
     }
 
+    void refreshListsTheFeedAndAppendAddsItAgainBelow() {
+        LoopbackServer server;
+        QVERIFY(server.start());
+        server.setRoute(QStringLiteral("/feed.xml"), {200, threeItems});
+        Operations operations(server.hostAndPath(QStringLiteral("/feed.xml")));
+        operations.window->show();
+
+        operations.window->RefreshFeed();
+        QCOMPARE(serials(operations.window->itemList()), (QStringList{"1", "2", "3"}));
+        QCOMPARE(operations.window->windowTitle(), QStringLiteral("Pellow (3 messages in all)"));
+
+        operations.window->AppendFeed();
+        QCOMPARE(serials(operations.window->itemList()), (QStringList{"1", "2", "3", "1", "2", "3"}));
+        QCOMPARE(operations.window->windowTitle(), QStringLiteral("Pellow (6 messages in all)"));
+
+        // Each row opens its own link, the appended ones included.
+        QTreeView* list = operations.window->ListView1;
+        const QRect fifthRow = list->visualRect(list->model()->index(4, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, fifthRow.center());
+        QCOMPARE(operations.stand_ins.shell.opened, QStringList{"http://blog.example/2"});
+    }
+
+    void refreshWithoutAServerShowsFeedUnavailable() {
+        Operations operations(noServer);
+        operations.window->RefreshFeed();
+        QCOMPARE(serials(operations.window->itemList()), QStringList{"Feed Unavailable"});
+        QCOMPARE(operations.window->List2->count(), 0);
+        QCOMPARE(operations.window->windowTitle(), QStringLiteral("Pellow (1 messages in all)"));
+    }
+
     void openSiblingSiteOpensTheSettingAsItStands() {
         Operations operations(noServer);
         operations.window->OpenSiblingSite();
@@ -77,6 +127,8 @@ private Q_SLOTS:
     void shortcutsReachTheirOperations_data() {
         QTest::addColumn<QKeyCombination>("key");
         QTest::addColumn<QString>("operation");
+        QTest::newRow("F5 refreshes") << QKeyCombination(Qt::Key_F5) << "refresh";
+        QTest::newRow("Shift+F5 appends") << QKeyCombination(Qt::SHIFT | Qt::Key_F5) << "append";
         QTest::newRow("Ctrl+L shows the accounts") << QKeyCombination(Qt::CTRL | Qt::Key_L) << "accounts";
         QTest::newRow("Ctrl+M minimises") << QKeyCombination(Qt::CTRL | Qt::Key_M) << "minimise";
         QTest::newRow("Ctrl+Q quits") << QKeyCombination(Qt::CTRL | Qt::Key_Q) << "quit";
