@@ -274,7 +274,7 @@ class EndToEnd:
         check(len(wait_for(lambda: desktop.tray_icons(), 10)) == 1, "one tray icon is embedded",
               f"{len(desktop.tray_icons())} embedded")
         if self.args.screenshot:
-            self.save_screenshot(x, window)
+            self.save_screenshot(x, window, self.args.screenshot)
 
         rows = ItemList(x, window)
         listed = check(len(rows.rows) == len(self.items), f"the item list shows {len(self.items)} rows",
@@ -324,12 +324,13 @@ class EndToEnd:
                 return window
         return None
 
-    def save_screenshot(self, x, window):
+    @staticmethod
+    def save_screenshot(x, window, path):
+        """Writes the window with its frame to a PNG."""
         left, right, top, bottom = x.frame_extents(window)
         wx, wy, width, height, _ = x.geometry(window)
-        x.screenshot().crop(wx - left, wy - top, width + left + right, height + top + bottom).write_png(
-            self.args.screenshot)
-        print(f"screenshot saved to {self.args.screenshot}")
+        x.screenshot().crop(wx - left, wy - top, width + left + right, height + top + bottom).write_png(path)
+        print(f"screenshot saved to {path}")
 
     def check_row_clicks(self, rows, recorder):
         check = self.results.check
