@@ -92,8 +92,15 @@ std::optional<qint64> toMsecs(const Civil& c) {
 }
 
 // Whether `word` is `name` or its first three letters or more ("Sept" for "september"), in any case.
+// `word` holds ASCII letters only (DateCursor::word), so folding case is setting one bit.
 bool abbreviates(QStringView word, QLatin1StringView name) {
-    return word.size() >= 3 && name.startsWith(word, Qt::CaseInsensitive);
+    if (word.size() < 3 || word.size() > name.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        if ((word[i].unicode() | 0x20) != char16_t(name[i].unicode()))
+            return false;
+    }
+    return true;
 }
 
 // 1 to 12 for a month's English name or its abbreviation, 0 otherwise.
@@ -126,12 +133,12 @@ int namedZoneOffset(QStringView zone) {
         int offsetMinutes;
     };
     static constexpr std::array<NamedZone, 8> zones{
-        NamedZone{QLatin1StringView("EST"), -5 * 60}, NamedZone{QLatin1StringView("EDT"), -4 * 60},
-        NamedZone{QLatin1StringView("CST"), -6 * 60}, NamedZone{QLatin1StringView("CDT"), -5 * 60},
-        NamedZone{QLatin1StringView("MST"), -7 * 60}, NamedZone{QLatin1StringView("MDT"), -6 * 60},
-        NamedZone{QLatin1StringView("PST"), -8 * 60}, NamedZone{QLatin1StringView("PDT"), -7 * 60}};
+        NamedZone{QLatin1StringView("est"), -5 * 60}, NamedZone{QLatin1StringView("edt"), -4 * 60},
+        NamedZone{QLatin1StringView("cst"), -6 * 60}, NamedZone{QLatin1StringView("cdt"), -5 * 60},
+        NamedZone{QLatin1StringView("mst"), -7 * 60}, NamedZone{QLatin1StringView("mdt"), -6 * 60},
+        NamedZone{QLatin1StringView("pst"), -8 * 60}, NamedZone{QLatin1StringView("pdt"), -7 * 60}};
     for (const NamedZone& named : zones) {
-        if (zone.compare(named.name, Qt::CaseInsensitive) == 0)
+        if (zone.size() == named.name.size() && abbreviates(zone, named.name))
             return named.offsetMinutes;
     }
     return 0;
