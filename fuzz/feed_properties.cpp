@@ -26,6 +26,10 @@ bool isShownText(const QString& text) {
 
 } // namespace
 
+void requireShownText(const QString& cell) {
+    require(isShownText(cell), "a cell is plain text on one line", cell);
+}
+
 void checkFeedRows(QByteArrayView bytes) {
     // The listing's road: the body decoded as the request object decodes it, then the rows.
     const QVector<FeedRow> rows = feedRows(decodeResponseBody(bytes.toByteArray(), "text/xml"));
@@ -39,7 +43,7 @@ void checkFeedRows(QByteArrayView bytes) {
         const FeedRow& row = rows.at(i);
         require(row.serial == QString::number(i + 1), "rows are numbered from 1 in feed order");
         for (const QString* cell : {&row.title, &row.date, &row.link})
-            require(isShownText(*cell), "a cell is plain text on one line", *cell);
+            requireShownText(*cell);
         requireSafeToOpen(row.link);
     }
 }

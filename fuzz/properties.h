@@ -32,6 +32,9 @@ void checkListFile(QByteArrayView bytes);
 void checkLinkPolicy(QByteArrayView bytes);
 // The same check for one link.
 void requireSafeToOpen(const QString& link);
+// A cell of the item list is one line of plain text: no control or bidirectional characters, no
+// line separators, no white space at its ends.
+void requireShownText(const QString& cell);
 
 using Check = void (*)(QByteArrayView bytes);
 // The check that the fuzz target of that name runs ("feed_rows" for fuzz_feed_rows); null when none.

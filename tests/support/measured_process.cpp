@@ -1,12 +1,13 @@
 #include "tests/support/measured_process.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -42,7 +43,11 @@ MeasuredRun runMeasured(const QString& program, const QStringList& arguments, in
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return run;
-    QList<QByteArray> argumentBytes{program.toLocal8Bit()};
+    // The command runs under a small helper that reports its peak memory to a file.
+    QTemporaryDir scratch;
+    const QString report = scratch.filePath(QStringLiteral("peak"));
+    QList<QByteArray> argumentBytes{QByteArrayLiteral(TOVRIN_PEAK_MEMORY_TOOL), report.toLocal8Bit(),
+                                    program.toLocal8Bit()};
     for (const QString& argument : arguments)
         argumentBytes.append(argument.toLocal8Bit());
     std::vector<char*> argv;
@@ -69,20 +74,21 @@ MeasuredRun runMeasured(const QString& program, const QStringList& arguments, in
     run.timedOut = !drain(pipeEnds[0], run.standardOutput, clock, timeoutMs);
     close(pipeEnds[0]);
     int status = 0;
-    rusage usage{};
     // A child that closed its output may still be running: wait for it no longer than the deadline.
-    while (!run.timedOut && wait4(child, &status, WNOHANG, &usage) == 0) {
+    while (!run.timedOut && waitpid(child, &status, WNOHANG) == 0) {
         run.timedOut = clock.elapsed() >= timeoutMs;
         if (!run.timedOut)
             usleep(10000);
     }
     if (run.timedOut) {
         kill(child, SIGKILL);
-        while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
     run.elapsedMs = clock.elapsed();
-    run.peakResidentKiB = usage.ru_maxrss;
+    QFile peak(report);
+    if (peak.open(QIODevice::ReadOnly))
+        run.peakResidentKiB = peak.readAll().trimmed().toLong();
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

@@ -8,10 +8,11 @@
 struct MeasuredRun {
     bool started = false;
     bool timedOut = false;
-    // Exit status, or -1 when a signal ended the process.
+    // Exit status, 128 + the signal when a signal ended the process, or -1 when it was killed at the deadline.
     int exitCode = -1;
     QByteArray standardOutput;
-    // Peak resident memory of the child, from the kernel's accounting at its end.
+    // Peak resident memory of the program alone, from the kernel's accounting at its end; 0 when it was
+    // killed at the deadline.
     long peakResidentKiB = 0;
     qint64 elapsedMs = 0;
 };
