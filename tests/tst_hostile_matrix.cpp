@@ -6,6 +6,7 @@
 #include "tests/support/recording_platform.h"
 #include "web/curl_http_request.h"
 #include "web/curl_internet_transfer.h"
+#include "web/transfer_limits.h"
 #include "window/link_policy.h"
 
 #include <QItemSelectionModel>
@@ -316,19 +317,32 @@ private Q_SLOTS:
     // whose peak memory the kernel counts.
     void hugeAnswersStayWithinMemory() {
         QFETCH(QString, path);
-        const MeasuredRun run =
-            runMeasured(QStringLiteral(TOVRIN_ROWS_TOOL), {QStringLiteral("--url"), server_.url(path)}, 60'000);
+        // What the tool costs for a small feed, in this build (sanitizers add their own share).
+        const MeasuredRun small = fetchWithTheRowsTool(QStringLiteral("/ok.xml"));
+        QCOMPARE(small.exitCode, 0);
+        QVERIFY(small.peakResidentKiB > 0);
+        const MeasuredRun run = fetchWithTheRowsTool(path);
         QVERIFY(run.started);
         QVERIFY(!run.timedOut);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.standardOutput, QByteArray("{\"serial\":\"Feed Unavailable\",\"title\":\"\",\"date\":\"\","
                                                 "\"link\":\"\"}\n"));
-        // The body stops at its 16 MiB cap; a copy or two of it is all the memory it may cost.
-        QVERIFY2(run.peakResidentKiB < 128 * 1024, qPrintable(QString::number(run.peakResidentKiB)));
+        // The body stops at its cap, counted after decompression: the body and a copy or two of it is
+        // all it may cost, well short of the 64 MiB (or 1 GiB) sent.
+        const long bodyCapKiB = TransferLimits().maxBodyBytes / 1024;
+        QVERIFY2(
+            run.peakResidentKiB < small.peakResidentKiB + 3 * bodyCapKiB,
+            qPrintable(
+                QStringLiteral("%1 KiB, %2 KiB for a small feed").arg(run.peakResidentKiB).arg(small.peakResidentKiB)));
         QCOMPARE(server_.stats().value(QStringLiteral("canary_hits")).toArray().size(), 0);
     }
 
 private:
+    // One fetch by the rows tool, its peak memory measured.
+    MeasuredRun fetchWithTheRowsTool(const QString& path) const {
+        return runMeasured(QStringLiteral(TOVRIN_ROWS_TOOL), {QStringLiteral("--url"), server_.url(path)}, 60'000);
+    }
+
     QString feedAddress(const QString& path) const {
         if (path == u"blackhole")
             return QStringLiteral("127.0.0.1:%1/feed.xml").arg(server_.blackholePort());
