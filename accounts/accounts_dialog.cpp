@@ -40,8 +40,6 @@ Form2::Form2(MessageBox& messages, QString listFilePath)
     setWindowTitle(dialogCaption);
     setFixedSize(px(5145), px(3645));
     setAttribute(Qt::WA_DeleteOnClose);
-    // A tool window would not keep the program running; this one must, until it has saved its list.
-    setAttribute(Qt::WA_QuitOnClose);
     createControls();
 }
 
@@ -110,6 +108,16 @@ void Form2::centreOnScreen() {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void Form2::outliveClosingOf(QWidget* window) {
+    window->installEventFilter(this);
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && !programRunning_)
+        programRunning_.emplace();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form2::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QEventLoopLocker>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class MessageBox;
 class QListWidget;
@@ -30,6 +33,9 @@ public:
     // "Close": unloads the dialog, which saves the list.
     void Command7_Click();
 
+    // From the moment `window` closes, keeps the program running until this dialog has unloaded.
+    void outliveClosingOf(QWidget* window);
+
     // Writes the list to the list file. Returns false, after a message naming the file and the reason,
     // when the file could not be written; the old file then keeps its contents.
     bool Form_QueryUnload();
@@ -43,6 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     // A close whose save failed is refused, so that no entry is lost.
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -52,4 +59,7 @@ private:
     QString listFilePath_;
     // Set while the list file could not be read: saving then would overwrite entries the user never saw.
     bool listFileUnread_ = false;
+    // Held once the main window has closed. Only then: were it held while the main window merely hides
+    // in the tray, its release would end the program with the window still there.
+    std::optional<QEventLoopLocker> programRunning_;
 };

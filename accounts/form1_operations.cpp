@@ -43,6 +43,8 @@ void Form1::ShowAccounts() {
     }
     if (!accounts_) {
         accounts_ = new Form2(platform_.messages, listFilePath(programFolder()));
+        // A tool window keeps no program running; the dialog must, until it has saved its list.
+        accounts_->outliveClosingOf(this);
         accounts_->Form_Load();
     }
     accounts_->readListFile();

@@ -246,24 +246,36 @@ private Q_SLOTS:
             QCOMPARE(fileBytes(accounts.path()), (added + "\r\n").toLocal8Bit());
     }
 
-    void theProgramEndsWhenBothWindowsHaveClosedAndTheListIsSaved() {
+    void theProgramEndsOnceBothWindowsHaveClosed_data() {
+        QTest::addColumn<bool>("mainWindowInTray");
+        QTest::newRow("main window closed first: ends when the dialog closes") << false;
+        QTest::newRow("main window in the tray: goes on after the dialog closes") << true;
+    }
+    void theProgramEndsOnceBothWindowsHaveClosed() {
+        QFETCH(bool, mainWindowInTray);
         Accounts accounts;
         accounts.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(accounts.window.get()));
         Form2* dialog = accounts.showAccounts();
         QVERIFY(dialog);
         dialog->Command1->click();
+        if (mainWindowInTray) {
+            accounts.window->MinimizeWindow();
+            QTRY_VERIFY(!accounts.window->isVisible());
+        } else {
+            QTimer::singleShot(0, accounts.window.get(), [&] { accounts.window->close(); });
+        }
 
-        bool endedWithMainWindow = true;
-        QTimer::singleShot(0, accounts.window.get(), [&] { accounts.window->close(); });
+        // A program that has not ended on its own shortly after the dialog closed is ended here, with 2.
+        bool dialogClosed = false;
         QTimer::singleShot(200, dialog, [&] {
-            endedWithMainWindow = false;
+            dialogClosed = true;
             dialog->Command7->click();
+            QTimer::singleShot(500, [] { QCoreApplication::exit(2); });
         });
-        QTimer watchdog;
-        watchdog.callOnTimeout([] { QCoreApplication::exit(1); });
-        watchdog.start(20000);
-        QCOMPARE(QApplication::exec(), 0);
-        QVERIFY(!endedWithMainWindow);
+        const int ended = QApplication::exec();
+        QVERIFY(dialogClosed);
+        QCOMPARE(ended, mainWindowInTray ? 2 : 0);
         QCOMPARE(fileBytes(accounts.path()), (added + "\r\n").toLocal8Bit());
     }
 
