@@ -187,6 +187,8 @@ void Form1::createHiddenHolders() {
     List2 = new QListWidget(this);
     List2->setObjectName(QStringLiteral("List2"));
     List2->setGeometry(twipsRect(480, 6000, 5775, 645));
+    // Sized one by one, 200,000 links hold up the window's first paint after a listing for seconds.
+    List2->setUniformItemSizes(true);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

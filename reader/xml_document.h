@@ -25,6 +25,7 @@ public:
     // The first child element named exactly `name` (prefix included); a null node when there is none.
     XmlNode firstChild(const char* name) const { return XmlNode(node_.child(name)); }
 
+    // The pugixml node, for reading what this layer does not offer (attributes).
     pugi::xml_node node() const { return node_; }
 
 private:
@@ -52,8 +53,9 @@ private:
 class XmlDocument {
 public:
     // Parses `text`; a document that does not parse leaves the document empty and returns false.
-    // Raw control characters and references to NUL, which XML forbids and real feeds still carry,
-    // are dropped first.
+    // XML forbids NUL and real feeds still carry it: where the text holds a NUL or a reference to
+    // one (which would end every text early), those and all raw control characters are dropped first.
+    // Other control characters stay in the document; Text() drops them.
     bool loadXML(const QString& text);
     // Every element named exactly `name` (prefix included), anywhere in the document, in document order.
     XmlNodeList getElementsByTagName(const char* name) const;
@@ -62,6 +64,7 @@ public:
     // Whether getElementsByTagName(name) would find anything; stops at the first match.
     bool hasElementNamed(const char* name) const;
 
+    // The document element; a null node when nothing parsed.
     pugi::xml_node root() const { return document_.document_element(); }
 
 private:
