@@ -100,6 +100,45 @@ bool canRunAsNobody(const QString& setpriv) {
     return QProcess::execute(setpriv, becomeNobody + QStringList{"true"}) == 0;
 }
 
+// The probe, copied where any user may run it, on a list file of its own folder.
+struct ProbeRun {
+    bool prepare(const QByteArray& contents) {
+        path = listFilePath(folder.path());
+        executable = probeFolder.filePath(QStringLiteral("accounts_close_probe"));
+        return writeBytes(path, contents) && QFile::copy(QStringLiteral(ACCOUNTS_CLOSE_PROBE), executable) &&
+               ::chmod(qPrintable(probeFolder.path()), 0755) == 0;
+    }
+    // Runs the probe, through setpriv when one is given, under a file-size limit when one is given.
+    bool run(const QString& setpriv, int fileSizeLimit, bool killedByTheLimit) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), probeFolder.path());
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        process.setProcessEnvironment(environment);
+        if (fileSizeLimit > 0)
+            process.setChildProcessModifier([fileSizeLimit, killedByTheLimit] {
+                const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                // Ignored, the limit makes write() fail with EFBIG; otherwise it kills the process mid-save.
+                if (!killedByTheLimit)
+                    ::signal(SIGXFSZ, SIG_IGN);
+            });
+        if (setpriv.isEmpty())
+            process.start(executable, {folder.path()});
+        else
+            process.start(setpriv, becomeNobody + QStringList{executable, folder.path()});
+        return process.waitForFinished(60000);
+    }
+
+    QTemporaryDir folder;
+    QTemporaryDir probeFolder;
+    QString path;
+    QString executable;
+    QProcess process;
+};
+
+const QByteArray oldFile = "old entry\r\n";
+
 } // namespace
 
 class AccountsDialogTest : public QObject {
@@ -316,51 +355,35 @@ private Q_SLOTS:
         if (asNobody && !canRunAsNobody(setpriv))
             QSKIP("needs root, setpriv and a temporary folder that other users can enter");
 
-        QTemporaryDir folder;
-        QTemporaryDir probeFolder;
-        const QString path = listFilePath(folder.path());
-        const QByteArray old = "old entry\r\n";
-        QVERIFY(writeBytes(path, old));
-        const QString probe = probeFolder.filePath(QStringLiteral("accounts_close_probe"));
-        QVERIFY(QFile::copy(QStringLiteral(ACCOUNTS_CLOSE_PROBE), probe));
-        QVERIFY(::chmod(qPrintable(probeFolder.path()), 0755) == 0);
+        ProbeRun probe;
+        QVERIFY(probe.prepare(oldFile));
         if (asNobody) {
-            QVERIFY(::chown(qPrintable(folder.path()), nobody, nobody) == 0);
-            QVERIFY(::chown(qPrintable(path), nobody, nobody) == 0);
+            QVERIFY(::chown(qPrintable(probe.folder.path()), nobody, nobody) == 0);
+            QVERIFY(::chown(qPrintable(probe.path), nobody, nobody) == 0);
         }
-        QVERIFY(::chmod(qPrintable(path), mode_t(fileMode)) == 0);
-        QVERIFY(::chmod(qPrintable(folder.path()), mode_t(folderMode)) == 0);
+        QVERIFY(::chmod(qPrintable(probe.path), mode_t(fileMode)) == 0);
+        QVERIFY(::chmod(qPrintable(probe.folder.path()), mode_t(folderMode)) == 0);
 
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), probeFolder.path());
-        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        process.setProcessEnvironment(environment);
-        if (fileSizeLimit > 0)
-            process.setChildProcessModifier([fileSizeLimit] {
-                const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-                // Ignored, the limit makes write() fail with EFBIG instead of killing the process.
-                ::signal(SIGXFSZ, SIG_IGN);
-            });
-        if (asNobody)
-            process.start(setpriv, becomeNobody + QStringList{probe, folder.path()});
-        else
-            process.start(probe, {folder.path()});
-        QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitCode(), 0);
-        const ProbeOutcome outcome = parseProbeOutput(process.readAllStandardOutput());
-
+        QVERIFY(probe.run(asNobody ? setpriv : QString(), fileSizeLimit, false));
+        QCOMPARE(probe.process.exitCode(), 0);
+        const ProbeOutcome outcome = parseProbeOutput(probe.process.readAllStandardOutput());
         QCOMPARE(outcome.open, staysOpen);
         if (staysOpen)
             QCOMPARE(outcome.entries, (QStringList{"old entry", added}));
         QCOMPARE(outcome.messages.size(), 1);
-        QVERIFY2(outcome.messages.front().contains(path) && outcome.messages.front().contains(reason),
+        QVERIFY2(outcome.messages.front().contains(probe.path) && outcome.messages.front().contains(reason),
                  qPrintable(outcome.messages.front()));
-        QVERIFY(::chmod(qPrintable(path), 0644) == 0);
-        QCOMPARE(fileBytes(path), old);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listxml.txt"});
+        QVERIFY(::chmod(qPrintable(probe.path), 0644) == 0);
+        QCOMPARE(fileBytes(probe.path), oldFile);
+        QCOMPARE(QDir(probe.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listxml.txt"});
+    }
+
+    void aSaveKilledBeforeTheRenameLeavesTheOldFile() {
+        ProbeRun probe;
+        QVERIFY(probe.prepare(oldFile));
+        QVERIFY(probe.run(QString(), 32, true));
+        QCOMPARE(probe.process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(fileBytes(probe.path), oldFile);
     }
 };
 
