@@ -5,6 +5,11 @@
 // Fixed addresses of this build, chosen when it is configured.
 namespace settings {
 
+// The program's title: the caption of its own message boxes.
+inline QString programTitle() {
+    return QStringLiteral("Tovrin RSS");
+}
+
 // Contact line text until the branding record replaces it.
 inline QString supportAddress() {
     return QStringLiteral(TOVRIN_SUPPORT_ADDRESS);

@@ -68,8 +68,6 @@ class WatchTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovrin RSS")); }
-
     void stampIsTheTrimmedHeaderCutTo22Characters_data() {
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("stamp");

@@ -31,7 +31,6 @@ class WatchNetworkTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovrin RSS"));
         QVERIFY(loopback_.start());
         QVERIFY(hostile_.start());
     }

@@ -2,11 +2,11 @@
 
 #include "reader/beep.h"
 #include "reader/message_box.h"
+#include "reader/settings.h"
 #include "text/runtime_error.h"
 #include "web/internet_transfer.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QScopedValueRollback>
 
@@ -54,8 +54,8 @@ void Form1::Timer1_Timer() {
         }
         Inet1->Cancel();
     } catch (const RuntimeError& error) {
-        platform_.messages.show(this, error.description(), QGuiApplication::applicationDisplayName());
+        platform_.messages.show(this, error.description(), settings::programTitle());
     } catch (const std::exception& error) {
-        platform_.messages.show(this, QString::fromLocal8Bit(error.what()), QGuiApplication::applicationDisplayName());
+        platform_.messages.show(this, QString::fromLocal8Bit(error.what()), settings::programTitle());
     }
 }
