@@ -58,6 +58,9 @@ qsizetype nulReferenceLength(QByteArrayView bytes, qsizetype at) {
 }
 
 bool hasNulOrNulReference(QByteArrayView bytes) {
+    // An empty view may have no data pointer at all, which memchr must never be given.
+    if (bytes.isEmpty())
+        return false;
     if (std::memchr(bytes.data(), 0, size_t(bytes.size())))
         return true;
     const char* const end = bytes.data() + bytes.size();
