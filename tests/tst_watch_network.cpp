@@ -2,6 +2,8 @@
 #include "tests/support/hostile_server.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
+#include "text/runtime_error.h"
+#include "web/curl_internet_transfer.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -113,6 +115,14 @@ private Q_SLOTS:
         QVERIFY2(watching.stand_ins.messages.shown.at(0).text.contains(QStringLiteral("onnect")),
                  qPrintable(watching.stand_ins.messages.shown.at(0).text));
         QCOMPARE(watching.stamp(), QStringLiteral("Label9"));
+    }
+
+    void theTransferRefusesAHeaderThatWouldBreakItsLine() {
+        loopback_.setRoute("/feed.xml", {.body = "feed"});
+        CurlInternetTransfer transfer;
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, transfer.OpenURL(loopback_.hostAndPath("/feed.xml"),
+                                                                {{"If-None-Match", "\"v1\"\r\nX-Injected: 1"}}));
+        QVERIFY(loopback_.requests().isEmpty());
     }
 
     void checksNeverOverlapOnAServerSlowerThanTheTick() {

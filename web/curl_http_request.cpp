@@ -9,16 +9,6 @@ RuntimeError invalidState(const char* what) {
     return {RuntimeError::Domain::Http, RuntimeError::InvalidArgument, QString::fromLatin1(what)};
 }
 
-// A header name is a token; neither part may hold a line break that would start a header of its own.
-bool isSafeHeader(const QByteArray& name, const QByteArray& value) {
-    if (name.isEmpty())
-        return false;
-    for (const char c : name)
-        if (c <= ' ' || c == ':' || c == 0x7F)
-            return false;
-    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
-}
-
 bool hasHeader(const CurlRequest& request, const QByteArray& name) {
     for (const auto& header : request.headers)
         if (header.first.compare(name, Qt::CaseInsensitive) == 0)
@@ -52,7 +42,7 @@ void CurlHttpRequest::setRequestHeader(const QString& name, const QString& value
         throw invalidState("setRequestHeader needs an opened request");
     const QByteArray nameBytes = name.toUtf8();
     const QByteArray valueBytes = value.toUtf8().trimmed();
-    if (!isSafeHeader(nameBytes, valueBytes))
+    if (!isSafeRequestHeader(nameBytes, valueBytes))
         throw RuntimeError::invalidArgument();
     opened_->headers.append({nameBytes, valueBytes});
 }

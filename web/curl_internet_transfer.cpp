@@ -6,16 +6,6 @@
 
 namespace {
 
-// Neither part may end the header line early or start a header of its own.
-bool isSafeHeader(const QByteArray& name, const QByteArray& value) {
-    if (name.isEmpty())
-        return false;
-    for (const char c : name)
-        if (c <= ' ' || c == ':' || c == 0x7F)
-            return false;
-    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
-}
-
 // Header values are bytes: UTF-8 where they are valid UTF-8, otherwise one character a byte.
 QString headerText(const QByteArray& value) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -43,7 +33,7 @@ QByteArray CurlInternetTransfer::OpenURL(const QString& url, const RequestHeader
     for (const auto& [name, value] : requestHeaders) {
         const QByteArray nameBytes = name.toUtf8();
         const QByteArray valueBytes = value.toUtf8();
-        if (!isSafeHeader(nameBytes, valueBytes))
+        if (!isSafeRequestHeader(nameBytes, valueBytes))
             throw RuntimeError::invalidArgument();
         request.headers.append({nameBytes, valueBytes});
     }

@@ -109,6 +109,15 @@ RuntimeError transferError(CURLcode code, const char* errorBuffer, const Transfe
 
 } // namespace
 
+bool isSafeRequestHeader(const QByteArray& name, const QByteArray& value) {
+    if (name.isEmpty())
+        return false;
+    for (const char c : name)
+        if (c <= ' ' || c == ':' || c == 0x7F)
+            return false;
+    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
+
 CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, const TransferLimits& limits) {
     CURL* curl = easy.get();
     // Forget the previous request's options; the handle keeps its open connections.

@@ -30,6 +30,10 @@ struct CurlResponse {
     int status() const { return headers.status(); }
 };
 
+// Whether a header can go on the wire as one line: a token name, and a value without a line break
+// or NUL that would end the line early or start a header of its own.
+bool isSafeRequestHeader(const QByteArray& name, const QByteArray& value);
+
 // Performs request on easy (keeping easy's connections for the next request) within limits and
 // returns the complete response, whatever its status. Does not freeze the GUI when called on its
 // thread (see runWithoutFreezing). Throws RuntimeError (domain Curl, libcurl's code) with a readable
