@@ -1,6 +1,7 @@
 #include "reader/item_list_model.h"
 #include "reader/main_window.h"
 #include "reader/settings.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
 
 #include <QHeaderView>
@@ -29,7 +30,27 @@ QColor textColour(const QLabel* label) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
+    // The start-up sequence fetches the record's feed address, which can hold no port. libcurl's
+    // proxy setting sends those fetches to the loopback server, so nothing leaves the machine and
+    // the test sees what was asked for.
+    LoopbackServer server_;
+
+    QList<QByteArray> fetchedTargets() {
+        QList<QByteArray> targets;
+        for (const LoopbackRequest& request : server_.requests())
+            targets << request.target;
+        return targets;
+    }
+
 private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(server_.start());
+        qputenv("http_proxy", server_.url(QString()).toLatin1());
+        qunsetenv("no_proxy");
+        qunsetenv("NO_PROXY");
+    }
+    void init() { server_.reset(); }
+
     void windowIsFixedWhiteAndMinimisableOnly() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform());
@@ -263,23 +284,36 @@ private Q_SLOTS:
     }
 
     void startUpFillsTheWindowFromTheBrandingRecord() {
+        server_.setRoute(QStringLiteral("/feed.xml"),
+                         {.body = "<rss><channel><item><title>One</title><link>http://blog.example/1</link>"
+                                  "<pubDate>Tue, 15 Dec 2026 10:00:00 GMT</pubDate></item></channel></rss>"});
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform());
         window.Form_Load();
+
         QCOMPARE(window.windowTitle(), QStringLiteral("The Example Blog"));
         QCOMPARE(control<QLabel>(window, QStringLiteral("Label3"))->text(), QStringLiteral("editor@blog.example"));
         QCOMPARE(control<QLabel>(window, QStringLiteral("Label7"))->text(), QStringLiteral("blog.example/feed.xml"));
         QCOMPARE(control<QLabel>(window, QStringLiteral("Label8"))->text(), QStringLiteral("by blog.example"));
+        QVERIFY(fetchedTargets().contains("http://blog.example/feed.xml"));
+        QCOMPARE(window.itemList()->rowCount(), 1);
+        QCOMPARE(window.itemList()->rowAt(0).title, QStringLiteral("One"));
     }
 
+    // The design-time "Label7" then serves as the feed address, which gives no feed.
     void startUpWithAMissingRecordKeepsTheDesignTimeTexts() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(QStringLiteral(":/CUSTOM/none")));
         window.Form_Load();
+
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestrin Tovrin 1.0"));
         QCOMPARE(control<QLabel>(window, QStringLiteral("Label3"))->text(), QString());
         QCOMPARE(control<QLabel>(window, QStringLiteral("Label7"))->text(), QStringLiteral("Label7"));
         QCOMPARE(control<QLabel>(window, QStringLiteral("Label8"))->text(), QString());
+        QVERIFY(fetchedTargets().contains("http://Label7/"));
+        QCOMPARE(window.itemList()->rowCount(), 1);
+        QCOMPARE(window.itemList()->index(0, 0).data().toString(), QStringLiteral("Feed Unavailable"));
+        QVERIFY(stand_ins.messages.shown.isEmpty());
     }
 };
 
