@@ -11,6 +11,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tovrin"));
+    // No display name: Qt would append it to every window title, and the main window's caption is
+    // the blog's title alone.
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
 
     DesktopShellOpen shell;
