@@ -71,6 +71,46 @@ private Q_SLOTS:
         QCOMPARE(seen[0].body, QByteArray("payload"));
     }
 
+    void theProxyVariablesAreHonoured() {
+        server_.setRoute("/via-proxy", {.body = "proxied"});
+        // No name is looked up: the proxy, here the loopback server, receives the whole address.
+        const QByteArray noProxy = qgetenv("no_proxy");
+        const QByteArray upperNoProxy = qgetenv("NO_PROXY");
+        qputenv("http_proxy", server_.url("/").toUtf8());
+        qunsetenv("no_proxy");
+        qunsetenv("NO_PROXY");
+        const auto restore = qScopeGuard([&] {
+            qunsetenv("http_proxy");
+            if (!noProxy.isNull())
+                qputenv("no_proxy", noProxy);
+            if (!upperNoProxy.isNull())
+                qputenv("NO_PROXY", upperNoProxy);
+        });
+        CurlEasy easy;
+        QCOMPARE(performCurlRequest(easy, get("http://feed.example/via-proxy")).body, QByteArray("proxied"));
+        QCOMPARE(server_.requests().value(0).target, QByteArray("http://feed.example/via-proxy"));
+    }
+
+    void aCertificateNoAuthorityVouchesForIsRefused() {
+        QTemporaryDir scratch;
+        const QString certificate = scratch.filePath("cert.pem");
+        const QString key = scratch.filePath("key.pem");
+        QProcess openssl;
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate});
+        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        LoopbackServer tlsServer;
+        QVERIFY(tlsServer.start(certificate, key));
+        CurlEasy easy;
+        try {
+            performCurlRequest(easy, get(QStringLiteral("https://127.0.0.1:%1/").arg(tlsServer.port())));
+            QFAIL("a self-signed certificate was accepted");
+        } catch (const RuntimeError& error) {
+            QCOMPARE(error.code(), int(CURLE_PEER_FAILED_VERIFICATION));
+        }
+    }
+
     void oneHandleReusesItsConnection() {
         server_.setRoute("/a", {.body = "a"});
         CurlEasy easy;

@@ -40,6 +40,9 @@ public:
         if (event->type() == QEvent::Timer && isHeldTimer(receiver, static_cast<QTimerEvent*>(event)->timerId()))
             return true;
         held_.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        // The window system learns that the window did not close now; the copy closes it later.
+        if (event->type() == QEvent::Close)
+            event->ignore();
         return true;
     }
 

@@ -35,9 +35,12 @@ LoopbackServer::~LoopbackServer() {
     }
 }
 
-bool LoopbackServer::start() {
+bool LoopbackServer::start(const QString& tlsCertificate, const QString& tlsKey) {
+    QStringList arguments{QStringLiteral(TOVRIN_TEST_SUPPORT_DIR "/loopback_server.py")};
+    if (!tlsCertificate.isEmpty())
+        arguments << QStringLiteral("--tls") << tlsCertificate << tlsKey;
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral(TOVRIN_PYTHON), {QStringLiteral(TOVRIN_TEST_SUPPORT_DIR "/loopback_server.py")});
+    process_.start(QStringLiteral(TOVRIN_PYTHON), arguments);
     if (!process_.waitForStarted(30000))
         return false;
     // The announcement may arrive in pieces (an unbuffered interpreter writes each word): read whole lines only.

@@ -33,8 +33,10 @@ public:
     LoopbackServer();
     ~LoopbackServer();
 
-    // Starts the server; false (with a warning) when it does not come up.
-    bool start();
+    // Starts the server; false (with a warning) when it does not come up. With a certificate and
+    // its key (PEM files) it answers HTTPS instead, at "https://127.0.0.1:PORT", and cannot be scripted
+    // (its control calls are plain HTTP): every path is "not found".
+    bool start(const QString& tlsCertificate = {}, const QString& tlsKey = {});
     quint16 port() const { return port_; }
     // "http://127.0.0.1:PORT" followed by path.
     QString url(const QString& path) const;

@@ -8,10 +8,12 @@ Prints "PORT <n>" once it listens. Routes are set over HTTP by the test:
   POST /_control/reset                  forget routes and the log
 Every other request is recorded, then answered from the route of its path (the query is ignored
 unless a route names the whole target). The server ends when its standard input closes.
+With "--tls CERT KEY" it speaks HTTPS with that certificate instead of plain HTTP.
 """
 import base64
 import json
 import os
+import ssl
 import sys
 import threading
 import time
@@ -112,6 +114,10 @@ class Handler(BaseHTTPRequestHandler):
 def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if len(sys.argv) == 4 and sys.argv[1] == "--tls":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print("PORT", server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     sys.stdin.read()  # the test closed our input or ended: stop
