@@ -1,17 +1,21 @@
 #include "reader/feed_rows.h"
 
+#include "reader/atom_rows.h"
+#include "reader/rdf_rows.h"
 #include "reader/xml_document.h"
 
-QVector<FeedRow> feedRows(const QString& feedText) {
+QVector<FeedRow> feedRows(const QString& feedText, const QString& feedAddress) {
     XmlDocument document;
     document.loadXML(feedText);
-    return feedRows(document);
+    return feedRows(document, feedAddress);
 }
 
-QVector<FeedRow> feedRows(const XmlDocument& document) {
+QVector<FeedRow> feedRows(const XmlDocument& document, const QString& feedAddress) {
+    if (isAtomFeed(document))
+        return atomEntryRows(document, feedAddress);
     if (!document.hasElementNamed("title"))
         return {FeedRow{feedUnavailableText(), {}, {}, {}}};
-    return rssItemRows(document);
+    return isRdfFeed(document) ? rdfItemRows(document) : rssItemRows(document);
 }
 
 QVector<FeedRow> rssItemRows(const XmlDocument& document) {
