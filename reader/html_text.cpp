@@ -155,6 +155,23 @@ bool breaksLine(QStringView tag) {
     return false;
 }
 
+// Where the tag opened at `at` ends: its ">", passing over any ">" inside quoted attribute values; -1 if none.
+qsizetype tagEnd(QStringView html, qsizetype at) {
+    QChar quote;
+    for (qsizetype i = at + 1; i < html.size(); ++i) {
+        const QChar c = html[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('>')) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 bool opensMarkup(QStringView html, qsizetype at) {
     if (at + 1 >= html.size())
         return false;
@@ -172,8 +189,7 @@ QString htmlToText(const QString& html) {
         const QChar c = html[at];
         if (c == QLatin1Char('<') && opensMarkup(html, at)) {
             const bool comment = QStringView(html).mid(at, 4) == QLatin1String("<!--");
-            const qsizetype close =
-                comment ? html.indexOf(QLatin1String("-->"), at + 4) : html.indexOf(QLatin1Char('>'), at + 1);
+            const qsizetype close = comment ? html.indexOf(QLatin1String("-->"), at + 4) : tagEnd(html, at);
             // Markup that is never closed is no markup: the rest is shown as written, and the scan stays linear.
             if (close < 0) {
                 text += QStringView(html).mid(at);

@@ -178,8 +178,9 @@ bool XmlDocument::loadXML(const QString& text) {
         bytes_ = withoutForbiddenCharacters(std::move(bytes_));
     // Parsed in place: the document's texts point into bytes_, which lives as long as the document.
     // parse_default: character and XML's own entity references are decoded, nothing else; no DTD is read.
-    const pugi::xml_parse_result result =
-        document_.load_buffer_inplace(bytes_.data(), size_t(bytes_.size()), pugi::parse_default, pugi::encoding_utf8);
+    // parse_ws_pcdata keeps the white space between child elements, which separates words in a text.
+    const pugi::xml_parse_result result = document_.load_buffer_inplace(
+        bytes_.data(), size_t(bytes_.size()), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
     if (!result) {
         document_.reset();
         bytes_.clear();

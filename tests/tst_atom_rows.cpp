@@ -1,0 +1,258 @@
+#include "reader/feed_rows.h"
+#include "window/link_policy.h"
+
+#include <QtTest>
+
+namespace {
+
+// An Atom feed (default namespace) with its own title and links around `entries`.
+QString atomFeed(const QString& entries, const QString& feedAttributes = QString()) {
+    return u"<?xml version=\"1.0\" encoding=\"utf-8\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"%1>"
+           "<title>Blog</title><link rel=\"alternate\" href=\"http://blog.example/\"/>"
+           "<link rel=\"self\" href=\"http://blog.example/feed.atom\"/><updated>2025-06-03T00:00:00Z</updated>"
+           "%2</feed>"_qs.arg(feedAttributes, entries);
+}
+
+QString entry(int n) {
+    return u"<entry><title>Post %1</title><link href=\"http://blog.example/%1\"/>"
+           "<published>2025-06-0%1T10:00:00Z</published><updated>2025-06-09T00:00:00Z</updated></entry>"_qs.arg(n);
+}
+
+// An entry with only `body` inside, for the part under test.
+QString entryWith(const QString& body) {
+    return u"<entry>%1</entry>"_qs.arg(body);
+}
+
+QString rdfFeed(const QString& items) {
+    return u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>Blog</title>"
+           "<link>http://blog.example/</link></channel>%1</rdf:RDF>"_qs.arg(items);
+}
+
+// Rows written one per line as "serial|title|date|link", so a table can state them compactly.
+QStringList describe(const QVector<FeedRow>& rows) {
+    QStringList lines;
+    for (const FeedRow& row : rows)
+        lines << QStringList{row.serial, row.title, row.date, row.link}.join(QLatin1Char('|'));
+    return lines;
+}
+
+QString row(int n) {
+    return u"%1|Post %1|2025-06-0%1T10:00:00Z|http://blog.example/%1"_qs.arg(n);
+}
+
+QString onlyLink(const QVector<FeedRow>& rows) {
+    return rows.size() == 1 ? rows.first().link : u"<%1 rows>"_qs.arg(rows.size());
+}
+
+} // namespace
+
+class AtomRowsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachEntryMakesOneRow_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("two entries in feed order") << atomFeed(entry(1) + entry(2)) << QStringList{row(1), row(2)};
+        QTest::newRow("prefixed names")
+            << u"<a:feed xmlns:a=\"http://www.w3.org/2005/Atom\"><a:title>Blog</a:title><a:entry>"
+               "<a:title>Post 1</a:title><a:link href=\"http://blog.example/1\"/>"
+               "<a:published>2025-06-01T10:00:00Z</a:published></a:entry></a:feed>"_qs
+            << QStringList{row(1)};
+        QTest::newRow("prefix declared on the entry")
+            << atomFeed(u"<x:entry xmlns:x=\"http://www.w3.org/2005/Atom\"><x:title>Post 1</x:title>"
+                        "<x:link href=\"http://blog.example/1\"/><x:published>2025-06-01T10:00:00Z</x:published>"
+                        "</x:entry>"_qs)
+            << QStringList{row(1)};
+        QTest::newRow("children in other namespaces are not the entry's")
+            << atomFeed(entryWith(u"<dc:title xmlns:dc=\"http://purl.org/dc/elements/1.1/\">Wrong</dc:title>"
+                                  "<title>Post 1</title><h:link xmlns:h=\"http://www.w3.org/1999/xhtml\" "
+                                  "href=\"http://evil.example/\"/><link href=\"http://blog.example/1\"/>"
+                                  "<published>2025-06-01T10:00:00Z</published>"_qs))
+            << QStringList{row(1)};
+        QTest::newRow("updated when there is no published")
+            << atomFeed(entryWith(u"<title>Post 1</title><updated>2025-06-09T00:00:00Z</updated>"_qs))
+            << QStringList{u"1|Post 1|2025-06-09T00:00:00Z|"_qs};
+        QTest::newRow("published wins wherever it stands")
+            << atomFeed(
+                   entryWith(u"<updated>2025-06-09T00:00:00Z</updated><title>Post 1</title>"
+                             "<published>2025-06-01T10:00:00Z</published><link href=\"http://blog.example/1\"/>"_qs))
+            << QStringList{row(1)};
+        QTest::newRow("entry without a link, title or date keeps its row")
+            << atomFeed(entryWith(u"<id>urn:x</id>"_qs) + entry(2))
+            << QStringList{u"1|||"_qs, row(2).replace(0, 1, QLatin1Char('2'))};
+        QTest::newRow("no entries: empty list") << atomFeed(QString()) << QStringList();
+        QTest::newRow("Atom titles only, never Feed Unavailable")
+            << u"<a:feed xmlns:a=\"http://www.w3.org/2005/Atom\"><a:entry><a:title>Post 1</a:title>"
+               "</a:entry></a:feed>"_qs
+            << QStringList{u"1|Post 1||"_qs};
+        QTest::newRow("entries nested below another element are not the feed's")
+            << atomFeed(u"<x:wrap xmlns:x=\"urn:x\">%1</x:wrap>%2"_qs.arg(entry(9), entry(1))) << QStringList{row(1)};
+        QTest::newRow("feed in no namespace is not Atom")
+            << u"<feed><title>Blog</title><entry><title>Post 1</title></entry></feed>"_qs << QStringList();
+        QTest::newRow("Atom 0.3 namespace is not Atom")
+            << u"<feed xmlns=\"http://purl.org/atom/ns#\"><entry><link href=\"http://a/\"/></entry></feed>"_qs
+            << QStringList{u"Feed Unavailable|||"_qs};
+        QTest::newRow("not xml") << u"<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry>"_qs
+                                 << QStringList{u"Feed Unavailable|||"_qs};
+    }
+
+    void eachEntryMakesOneRow() {
+        QFETCH(QString, feed);
+        QFETCH(QStringList, expected);
+        QCOMPARE(describe(feedRows(feed, u"http://blog.example/feed.atom"_qs)), expected);
+    }
+
+    void titlesShowTheirText_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("text is not unescaped twice")
+            << u"<title type=\"text\">a &amp;lt;b&amp;gt; &amp;amp; c</title>"_qs << u"a &lt;b&gt; &amp; c"_qs;
+        QTest::newRow("no type is text") << u"<title>&lt;b&gt;bold&lt;/b&gt;</title>"_qs << u"<b>bold</b>"_qs;
+        QTest::newRow("html: tags dropped, references decoded")
+            << u"<title type=\"html\">Automotive &lt;b&gt;Slack&lt;/b&gt;&amp;nbsp;market &amp;amp; more</title>"_qs
+            << u"Automotive Slack market & more"_qs;
+        QTest::newRow("html in cdata") << u"<title type=\"html\"><![CDATA[2009&#8217;s <i>year</i>]]></title>"_qs
+                                       << u"2009’s year"_qs;
+        QTest::newRow("html line break keeps words apart")
+            << u"<title type=\"html\">one&lt;br/&gt;two</title>"_qs << u"one two"_qs;
+        QTest::newRow("html reference to a control character is dropped")
+            << u"<title type=\"html\">a&amp;#27;[2Jb&amp;#x202E;c</title>"_qs << u"a[2Jbc"_qs;
+        QTest::newRow("xhtml: text content of the div")
+            << u"<title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">A <b>bold</b>\n"
+               "<i>move</i> &amp; more</div></title>"_qs
+            << u"A bold move & more"_qs;
+    }
+
+    void titlesShowTheirText() {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        const QVector<FeedRow> rows = feedRows(atomFeed(entryWith(title)));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().title, shown);
+    }
+
+    void linksResolveAgainstXmlBaseAndTheFeedAddress_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("feedAddress");
+        QTest::addColumn<QString>("link");
+
+        const QString address = u"http://intertwingly.net/blog/index.atom"_qs;
+        const auto linkEntry = [](const QString& links) { return atomFeed(entryWith(links)); };
+        QTest::newRow("absolute path") << linkEntry(u"<link href=\"/blog/2013/01/30/Plex\"/>"_qs) << address
+                                       << u"http://intertwingly.net/blog/2013/01/30/Plex"_qs;
+        QTest::newRow("relative path and dot segments")
+            << linkEntry(u"<link href=\"../2013/./Plex?x=1#c\"/>"_qs) << u"http://a.example/blog/feed/index.atom"_qs
+            << u"http://a.example/blog/2013/Plex?x=1#c"_qs;
+        QTest::newRow("network-path reference")
+            << linkEntry(u"<link href=\"//cdn.example/p\"/>"_qs) << address << u"http://cdn.example/p"_qs;
+        QTest::newRow("absolute href kept as written")
+            << linkEntry(u"<link href=\" https://b.example/a?q=x|y&amp;z=1 \"/>"_qs) << address
+            << u"https://b.example/a?q=x|y&z=1"_qs;
+        QTest::newRow("no feed address leaves a relative link as written")
+            << linkEntry(u"<link href=\"/blog/x\"/>"_qs) << QString() << u"/blog/x"_qs;
+        QTest::newRow("xml:base on the feed wins over the address")
+            << atomFeed(entryWith(u"<link href=\"x\"/>"_qs), u" xml:base=\"https://base.example/dir/\""_qs) << address
+            << u"https://base.example/dir/x"_qs;
+        QTest::newRow("relative xml:base inherited along feed, entry and link")
+            << atomFeed(u"<entry xml:base=\"posts/\"><link xml:base=\"2025/\" href=\"one\"/></entry>"_qs,
+                        u" xml:base=\"/root/\""_qs)
+            << u"http://blog.example/feed.atom"_qs << u"http://blog.example/root/posts/2025/one"_qs;
+        QTest::newRow("xml:base of a sibling does not leak")
+            << linkEntry(u"<content xml:base=\"http://other.example/\">x</content><link href=\"p\"/>"_qs)
+            << u"http://blog.example/feed.atom"_qs << u"http://blog.example/p"_qs;
+        QTest::newRow("alternate after self and enclosure")
+            << linkEntry(u"<link rel=\"self\" href=\"http://s/\"/><link rel=\"enclosure\" href=\"http://e/\"/>"
+                         "<link rel=\"alternate\" type=\"text/html\" href=\"http://blog.example/1\"/>"_qs)
+            << address << u"http://blog.example/1"_qs;
+        QTest::newRow("first of two alternates")
+            << linkEntry(u"<link href=\"http://blog.example/1\"/><link rel=\"alternate\" href=\"http://x/\"/>"_qs)
+            << address << u"http://blog.example/1"_qs;
+        QTest::newRow("link without href passed over") << linkEntry(u"<link rel=\"alternate\"/><link href=\"/2\"/>"_qs)
+                                                       << u"http://blog.example/"_qs << u"http://blog.example/2"_qs;
+        QTest::newRow("only replies: no link")
+            << linkEntry(u"<link rel=\"replies\" href=\"3308.atom\"/>"_qs) << address << QString();
+    }
+
+    void linksResolveAgainstXmlBaseAndTheFeedAddress() {
+        QFETCH(QString, feed);
+        QFETCH(QString, feedAddress);
+        QFETCH(QString, link);
+        QCOMPARE(onlyLink(feedRows(feed, feedAddress)), link);
+    }
+
+    // Resolving builds new addresses from feed text; what it builds still has to pass the link policy.
+    void resolvedLinksStillPassTheLinkPolicy_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("feedAddress");
+
+        QTest::newRow("file base") << atomFeed(entryWith(u"<link href=\"passwd\"/>"_qs),
+                                               u" xml:base=\"file:///etc/\""_qs)
+                                   << u"http://blog.example/feed.atom"_qs;
+        QTest::newRow("javascript base") << atomFeed(
+                                                entryWith(u"<link xml:base=\"javascript:alert(1)//\" href=\"x\"/>"_qs))
+                                         << u"http://blog.example/feed.atom"_qs;
+        QTest::newRow("relative without address")
+            << atomFeed(entryWith(u"<link href=\"/etc/passwd\"/>"_qs)) << QString();
+    }
+
+    void resolvedLinksStillPassTheLinkPolicy() {
+        QFETCH(QString, feed);
+        QFETCH(QString, feedAddress);
+        const QString link = onlyLink(feedRows(feed, feedAddress));
+        QVERIFY2(!openableLink(link).has_value(), qPrintable(link));
+    }
+
+    void rss1ItemsShowTheirDublinCoreDate_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("date");
+
+        const QString item = u"<item><title>Post 1</title><link>http://blog.example/1</link>%1</item>"_qs;
+        QTest::newRow("dc:date") << rdfFeed(item.arg(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"_qs))
+                                 << u"2025-06-01T10:00:00Z"_qs;
+        QTest::newRow("pubDate wins") << rdfFeed(item.arg(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"
+                                                          "<pubDate>Mon, 02 Jun 2025 10:00:00 GMT</pubDate>"_qs))
+                                      << u"Mon, 02 Jun 2025 10:00:00 GMT"_qs;
+        QTest::newRow("neither") << rdfFeed(item.arg(QString())) << QString();
+        QTest::newRow("RSS 2.0 item keeps reading pubDate only")
+            << u"<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>Blog</title>"
+               "%1</channel></rss>"_qs.arg(item.arg(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"_qs))
+            << QString();
+    }
+
+    void rss1ItemsShowTheirDublinCoreDate() {
+        QFETCH(QString, feed);
+        QFETCH(QString, date);
+        const QVector<FeedRow> rows = feedRows(feed);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().title, u"Post 1"_qs);
+        QCOMPARE(rows.first().date, date);
+    }
+
+    void hostileEntriesStayBounded_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<int>("rows");
+
+        QTest::newRow("html title of unclosed tags")
+            << atomFeed(entryWith(u"<title type=\"html\">%1</title>"_qs.arg(u"&lt;a"_qs.repeated(200000)))) << 1;
+        QTest::newRow("html title of 100,000 tags")
+            << atomFeed(entryWith(u"<title type=\"html\">%1</title>"_qs.arg(u"&lt;b&gt;"_qs.repeated(100000)))) << 1;
+        QString declarations;
+        for (int i = 0; i < 30000; ++i)
+            declarations += u" xmlns:p%1=\"urn:%1\""_qs.arg(i);
+        QTest::newRow("30,000 declarations on the root, 30,000 entries")
+            << atomFeed(u"<entry><link href=\"/x\"/></entry>"_qs.repeated(30000), declarations) << 30000;
+    }
+
+    void hostileEntriesStayBounded() {
+        QFETCH(QString, feed);
+        QFETCH(int, rows);
+        QCOMPARE(feedRows(feed, u"http://blog.example/"_qs).size(), rows);
+    }
+};
+
+QTEST_APPLESS_MAIN(AtomRowsTest)
+#include "tst_atom_rows.moc"
