@@ -14,7 +14,8 @@ void Form1::listFeed(bool emptyItemListFirst) {
     clsXMLWeb web(platform_.requests());
     if (emptyItemListFirst)
         itemList_->clear();
-    const QVector<FeedRow> rows = feedRows(fetchFeedText(web, QStringLiteral("http://") + Label7->text()));
+    const QString feedAddress = QStringLiteral("http://") + Label7->text();
+    const QVector<FeedRow> rows = feedRows(fetchFeedText(web, feedAddress), feedAddress);
     itemList_->appendRows(rows);
     showLinks(rows);
 }

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 QString normalised(const QString& text) {
@@ -34,6 +37,56 @@ QList<QJsonObject> rowsOf(const QString& feedPath) {
     return rows;
 }
 
+// Where this reader and the reference part ways on purpose. The field is not compared with the
+// reference in that feed; instead row `item` (from 0) must show `shown`. Field "rows" stands for
+// the whole list, which is then the one row `shown`.
+struct ReferenceDifference {
+    const char* feed;
+    const char* field;
+    int item;
+    const char* shown;
+    const char* reason;
+};
+
+const char* const rss1Reason = "the reference reads no dc:date; an RSS 1.0 item without pubDate shows its dc:date";
+const char* const updatedReason = "these entries have only <updated>; the reference reads <published> alone";
+
+const ReferenceDifference referenceDifferences[] = {
+    {"other/feedjira-CoryForsyth.xml", "rows", 0, "Feed Unavailable",
+     "a raw '<' in an entry's script makes the text ill-formed XML; the reference repairs it, this reader "
+     "lists what does not parse as no feed"},
+    {"other/feedjira-google_alerts_atom.xml", "title", 0,
+     "Report offers Prediction of Automotive Slack Market by Top key players like Haldex, Meritor, Bendix ...",
+     "type=\"html\" titles: the reference keeps the tags, the list shows the text"},
+    {"other/rsparser-OneFootTsunami.xml", "title", 6, "Link: That\u2019s Not What Dolphins Do",
+     "type=\"html\" titles: the reference leaves character references such as &#8217; undecoded"},
+    {"other/feedjira-SamRuby.xml", "date", 0, "2013-01-30T10:12:03-08:00", updatedReason},
+    {"other/rss-parser-gulp-atom.xml", "date", 0, "2015-06-01T23:49:41+02:00", updatedReason},
+    {"other/feedjira-InfoQPersonalizedFeedforUnregisteredUserRegisteredtoupgrade.xml", "date", 0,
+     "2009-01-22T21:00:00Z", rss1Reason},
+    {"other/feedjira-RubyForgeProjectNews.xml", "date", 0, "2009-01-23T02:38:24+00:00", rss1Reason},
+    {"other/feedjira-Slashdot.xml", "date", 0, "2009-01-23T01:19:00+00:00", rss1Reason},
+    {"other/feedjira-blogspinn3rcom.xml", "date", 0, "2009-01-20T15:38:30-08:00", rss1Reason},
+    {"other/feedjira-tailrank.xml", "date", 0, "2007-10-04T11:19:27-07:00", rss1Reason},
+    {"other/rsparser-bio.xml", "date", 0, "2019-08-27", rss1Reason},
+    {"other/rss-parser-rss-1.xml", "date", 0, "2017-06-15T10:29:47-07:00", rss1Reason},
+};
+
+QList<ReferenceDifference> differencesOf(const QString& feed) {
+    QList<ReferenceDifference> found;
+    for (const ReferenceDifference& difference : referenceDifferences) {
+        if (feed == QLatin1String(difference.feed))
+            found << difference;
+    }
+    return found;
+}
+
+bool differsIn(const QList<ReferenceDifference>& differences, const QString& field) {
+    return std::any_of(differences.begin(), differences.end(), [&field](const ReferenceDifference& difference) {
+        return field == QLatin1String(difference.field);
+    });
+}
+
 } // namespace
 
 // Real feeds published by real sites, each with the rows an independent, lenient parser read from it.
@@ -47,14 +100,11 @@ private Q_SLOTS:
         if (!QDir(QStringLiteral(TOVRIN_SHARED_DIR "/feeds/rss")).exists())
             QFAIL("the shared feeds are missing");
 
-        // Atom feeds are not listed yet; every RSS version is.
         for (const QString folder : {QStringLiteral("rss"), QStringLiteral("other")}) {
             const QDir feeds(QStringLiteral(TOVRIN_SHARED_DIR "/feeds/") + folder);
             for (const QString& name : feeds.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
                 const QString expected = feeds.filePath(QStringLiteral("expected/") +
                                                         QFileInfo(name).completeBaseName() + QStringLiteral(".json"));
-                if (readJson(expected).value(u"format").toString().startsWith(u"atom"))
-                    continue;
                 QTest::newRow(qPrintable(folder + u'/' + name)) << feeds.filePath(name) << expected;
             }
         }
@@ -65,6 +115,17 @@ private Q_SLOTS:
         QFETCH(QString, expectedPath);
         const QJsonArray items = readJson(expectedPath).value(u"items").toArray();
         const QList<QJsonObject> rows = rowsOf(feedPath);
+        const QList<ReferenceDifference> differences = differencesOf(QString::fromLatin1(QTest::currentDataTag()));
+        for (const ReferenceDifference& difference : differences) {
+            const bool wholeList = difference.field == std::string_view("rows");
+            QVERIFY(difference.item < rows.size());
+            const QString field = QString::fromLatin1(wholeList ? "serial" : difference.field);
+            QCOMPARE(normalised(rows.at(difference.item).value(field).toString()), QString::fromUtf8(difference.shown));
+            if (wholeList) {
+                QCOMPARE(rows.size(), 1);
+                return;
+            }
+        }
         QCOMPARE(rows.size(), items.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QJsonObject expected = items.at(i).toObject();
@@ -72,6 +133,8 @@ private Q_SLOTS:
             QCOMPARE(row.value(u"serial").toString(), QString::number(i + 1));
             for (const char* field : {"title", "link", "date"}) {
                 const QString name = QString::fromLatin1(field);
+                if (differsIn(differences, name))
+                    continue;
                 QCOMPARE(normalised(row.value(name).toString()), normalised(expected.value(name).toString()));
             }
             const QString date = row.value(u"date").toString();

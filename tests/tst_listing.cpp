@@ -108,6 +108,11 @@ private Q_SLOTS:
             << 200 << QByteArray("text/xml; charset=utf-8")
             << channel("<item><title>Caf\xe9 \x93quoted\x94</title><link>http://blog.example/1</link></item>")
             << QStringList{u"1|Caf\u00e9 \u201cquoted\u201d|"_qs} << itemLinks(1);
+        QTest::newRow("Atom entry with a link relative to the feed's address")
+            << 200 << QByteArray("application/atom+xml")
+            << QByteArray("<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Blog</title><entry><title>Post 1</title>"
+                          "<link href=\"posts/1\"/><updated>2025-06-01T10:00:00Z</updated></entry></feed>")
+            << QStringList{u"1|Post 1|2025-06-01T10:00:00Z"_qs} << QStringList{server.url(u"/posts/1"_qs)};
     }
 
     void startUpListsTheServedFeed() {

@@ -1,6 +1,6 @@
 // tovrin-rows: prints the rows the item list would show for a feed, one JSON object per line.
-//   tovrin-rows FILE          rows of the feed in FILE
-//   tovrin-rows --url ADDRESS rows of the feed fetched from ADDRESS through the web client
+//   tovrin-rows [--base URL] FILE  rows of the feed in FILE, relative links resolved against URL
+//   tovrin-rows --url ADDRESS      rows of the feed fetched from ADDRESS through the web client
 
 #include "reader/feed_fetch.h"
 #include "reader/feed_rows.h"
@@ -29,7 +29,7 @@ QByteArray rowLine(const FeedRow& row) {
 }
 
 int usage() {
-    std::fputs("usage: tovrin-rows FILE | tovrin-rows --url ADDRESS\n", stderr);
+    std::fputs("usage: tovrin-rows [--base URL] FILE | tovrin-rows --url ADDRESS\n", stderr);
     return 2;
 }
 
@@ -37,11 +37,19 @@ int usage() {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    // The address relative links resolve against: the one given, or the one the feed is fetched from.
+    QString feedAddress;
+    const bool baseGiven = arguments.size() == 3 && arguments.first() == u"--base";
+    if (baseGiven) {
+        feedAddress = arguments.at(1);
+        arguments.remove(0, 2);
+    }
     QString feedText;
-    if (arguments.size() == 2 && arguments.first() == u"--url") {
+    if (arguments.size() == 2 && arguments.first() == u"--url" && !baseGiven) {
         clsXMLWeb web;
-        feedText = fetchFeedText(web, arguments.at(1));
+        feedAddress = arguments.at(1);
+        feedText = fetchFeedText(web, feedAddress);
     } else if (arguments.size() == 1 && !arguments.first().startsWith(u"--")) {
         QFile file(arguments.first());
         if (!file.open(QIODevice::ReadOnly)) {
@@ -56,7 +64,7 @@ int main(int argc, char* argv[]) {
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly))
         return 1;
-    for (const FeedRow& row : feedRows(feedText))
+    for (const FeedRow& row : feedRows(feedText, feedAddress))
         out.write(rowLine(row));
     return 0;
 }
