@@ -31,8 +31,10 @@ void requireShownText(const QString& cell) {
 }
 
 void checkFeedRows(QByteArrayView bytes) {
-    // The listing's road: the body decoded as the request object decodes it, then the rows.
-    const QVector<FeedRow> rows = feedRows(decodeResponseBody(bytes.toByteArray(), "text/xml"));
+    // The listing's road: the body decoded as the request object decodes it, then the rows, with
+    // relative links resolved against the address the feed came from.
+    const QVector<FeedRow> rows = feedRows(decodeResponseBody(bytes.toByteArray(), "text/xml"),
+                                           QStringLiteral("http://blog.example/feeds/index.xml"));
     if (rows.size() == 1 && rows.front().serial == feedUnavailableText()) {
         const FeedRow& row = rows.front();
         require(row.title.isEmpty() && row.date.isEmpty() && row.link.isEmpty(),

@@ -38,7 +38,8 @@ QString entryLink(const NamespaceScope& entry, const QString& entryBase) {
     visitChildElements(entry, atomNamespace, "link", [&](const NamespaceScope& link) {
         if (!isAlternateLink(link.element()))
             return true;
-        const QString href = QString::fromUtf8(link.element().attribute("href").value());
+        // Shown as a link element's text is: control characters dropped, white space runs as one space.
+        const QString href = displayText(QString::fromUtf8(link.element().attribute("href").value()));
         address = resolveReference(xmlBaseOf(link.element(), entryBase), href);
         return false;
     });

@@ -1,5 +1,7 @@
 #include "reader/link_resolution.h"
 
+#include "reader/xml_document.h"
+
 #include <QUrl>
 
 namespace {
@@ -33,5 +35,5 @@ QString resolveReference(const QString& base, const QString& reference) {
 
 QString xmlBaseOf(pugi::xml_node element, const QString& outerBase) {
     const pugi::xml_attribute base = element.attribute("xml:base");
-    return base ? resolveReference(outerBase, QString::fromUtf8(base.value())) : outerBase;
+    return base ? resolveReference(outerBase, displayText(QString::fromUtf8(base.value()))) : outerBase;
 }

@@ -171,6 +171,9 @@ private Q_SLOTS:
         QTest::newRow("first of two alternates")
             << linkEntry(u"<link href=\"http://blog.example/1\"/><link rel=\"alternate\" href=\"http://x/\"/>"_qs)
             << address << u"http://blog.example/1"_qs;
+        QTest::newRow("control characters and line breaks in href dropped")
+            << linkEntry(u"<link href=\"http://blog.example/&#x7f;1&#10;\"/>"_qs) << address
+            << u"http://blog.example/1"_qs;
         QTest::newRow("link without href passed over") << linkEntry(u"<link rel=\"alternate\"/><link href=\"/2\"/>"_qs)
                                                        << u"http://blog.example/"_qs << u"http://blog.example/2"_qs;
         QTest::newRow("only replies: no link")
