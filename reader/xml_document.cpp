@@ -140,6 +140,22 @@ template <typename Visit> void visitElementsNamed(pugi::xml_node top, const char
     }
 }
 
+// Keeps what a failed parse read when the root element was complete, dropping the nodes after it.
+// pugixml keeps the nodes read before an error and starts a second top-level element only after
+// the first one's end tag, so such a failure lies in text after the document (real feeds carry
+// scripts injected after their end). Returns whether the root was kept.
+bool keepCompleteRoot(pugi::xml_document& document) {
+    const pugi::xml_node root = document.document_element();
+    bool complete = false;
+    for (pugi::xml_node after = root ? root.next_sibling() : pugi::xml_node(); after;) {
+        const pugi::xml_node next = after.next_sibling();
+        complete = complete || after.type() == pugi::node_element;
+        document.remove_child(after);
+        after = next;
+    }
+    return complete;
+}
+
 } // namespace
 
 QString displayText(const QString& raw) {
@@ -181,7 +197,7 @@ bool XmlDocument::loadXML(const QString& text) {
     // parse_ws_pcdata keeps the white space between child elements, which separates words in a text.
     const pugi::xml_parse_result result = document_.load_buffer_inplace(
         bytes_.data(), size_t(bytes_.size()), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
-    if (!result) {
+    if (!result && !keepCompleteRoot(document_)) {
         document_.reset();
         bytes_.clear();
     }

@@ -52,7 +52,8 @@ private:
 // anything, and no walk over the tree recurses, so a document's depth cannot exhaust the stack.
 class XmlDocument {
 public:
-    // Parses `text`; a document that does not parse leaves the document empty and returns false.
+    // Parses `text`; a document that does not parse leaves the document empty and returns false,
+    // except that a complete root element followed by ill-formed text is kept (still returning false).
     // XML forbids NUL and real feeds still carry it: where the text holds a NUL or a reference to
     // one (which would end every text early), those and all raw control characters are dropped first.
     // Other control characters stay in the document; Text() drops them.

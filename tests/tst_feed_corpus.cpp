@@ -8,7 +8,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 
@@ -23,10 +22,12 @@ QJsonObject readJson(const QString& path) {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// The rows tovrin-rows prints for a feed file, one object per line.
-QList<QJsonObject> rowsOf(const QString& feedPath) {
+// The rows tovrin-rows prints for a feed file, one object per line; relative links resolved
+// against `feedAddress` when one is given.
+QList<QJsonObject> rowsOf(const QString& feedPath, const QString& feedAddress = {}) {
     QProcess tool;
-    tool.start(QStringLiteral(TOVRIN_ROWS_TOOL), {feedPath});
+    tool.start(QStringLiteral(TOVRIN_ROWS_TOOL),
+               feedAddress.isEmpty() ? QStringList{feedPath} : QStringList{u"--base"_qs, feedAddress, feedPath});
     if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
         return {};
     QList<QJsonObject> rows;
@@ -38,8 +39,7 @@ QList<QJsonObject> rowsOf(const QString& feedPath) {
 }
 
 // Where this reader and the reference part ways on purpose. The field is not compared with the
-// reference in that feed; instead row `item` (from 0) must show `shown`. Field "rows" stands for
-// the whole list, which is then the one row `shown`.
+// reference in that feed; instead row `item` (from 0) must show `shown`.
 struct ReferenceDifference {
     const char* feed;
     const char* field;
@@ -49,17 +49,16 @@ struct ReferenceDifference {
 };
 
 const char* const rss1Reason = "the reference reads no dc:date; an RSS 1.0 item without pubDate shows its dc:date";
+const char* const htmlReferenceReason =
+    "type=\"html\" titles: the reference leaves character references such as &#8217; undecoded";
 const char* const updatedReason = "these entries have only <updated>; the reference reads <published> alone";
 
 const ReferenceDifference referenceDifferences[] = {
-    {"other/feedjira-CoryForsyth.xml", "rows", 0, "Feed Unavailable",
-     "a raw '<' in an entry's script makes the text ill-formed XML; the reference repairs it, this reader "
-     "lists what does not parse as no feed"},
     {"other/feedjira-google_alerts_atom.xml", "title", 0,
      "Report offers Prediction of Automotive Slack Market by Top key players like Haldex, Meritor, Bendix ...",
      "type=\"html\" titles: the reference keeps the tags, the list shows the text"},
-    {"other/rsparser-OneFootTsunami.xml", "title", 6, "Link: That\u2019s Not What Dolphins Do",
-     "type=\"html\" titles: the reference leaves character references such as &#8217; undecoded"},
+    {"other/rsparser-OneFootTsunami.xml", "title", 6, "Link: That\u2019s Not What Dolphins Do", htmlReferenceReason},
+    {"other/feedjira-CoryForsyth.xml", "title", 2, "2009\u2019s year in Cities", htmlReferenceReason},
     {"other/feedjira-SamRuby.xml", "date", 0, "2013-01-30T10:12:03-08:00", updatedReason},
     {"other/rss-parser-gulp-atom.xml", "date", 0, "2015-06-01T23:49:41+02:00", updatedReason},
     {"other/feedjira-InfoQPersonalizedFeedforUnregisteredUserRegisteredtoupgrade.xml", "date", 0,
@@ -117,14 +116,9 @@ private Q_SLOTS:
         const QList<QJsonObject> rows = rowsOf(feedPath);
         const QList<ReferenceDifference> differences = differencesOf(QString::fromLatin1(QTest::currentDataTag()));
         for (const ReferenceDifference& difference : differences) {
-            const bool wholeList = difference.field == std::string_view("rows");
             QVERIFY(difference.item < rows.size());
-            const QString field = QString::fromLatin1(wholeList ? "serial" : difference.field);
-            QCOMPARE(normalised(rows.at(difference.item).value(field).toString()), QString::fromUtf8(difference.shown));
-            if (wholeList) {
-                QCOMPARE(rows.size(), 1);
-                return;
-            }
+            QCOMPARE(normalised(rows.at(difference.item).value(QString::fromLatin1(difference.field)).toString()),
+                     QString::fromUtf8(difference.shown));
         }
         QCOMPARE(rows.size(), items.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -141,6 +135,33 @@ private Q_SLOTS:
             if (!date.isEmpty())
                 QVERIFY2(parseFeedDate(date).has_value(), qPrintable(u"date does not parse: "_qs + date));
         }
+    }
+
+    // The reference leaves relative links as written; given the address a feed came from, every
+    // link becomes absolute.
+    void relativeLinksResolveAgainstTheFeedAddress_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("feedAddress");
+        QTest::addColumn<QString>("firstLink");
+
+        QTest::newRow("path-absolute hrefs")
+            << u"feedjira-SamRuby.xml"_qs << u"http://intertwingly.net/blog/index.atom"_qs
+            << u"http://intertwingly.net/blog/2013/01/30/Plex"_qs;
+        QTest::newRow("hrefs on another scheme's address")
+            << u"rss-parser-gulp-atom.xml"_qs << u"https://github.com/gulpjs/gulp/releases.atom"_qs
+            << u"https://github.com/gulpjs/gulp/releases/tag/v3.9.0"_qs;
+    }
+
+    void relativeLinksResolveAgainstTheFeedAddress() {
+        QFETCH(QString, feed);
+        QFETCH(QString, feedAddress);
+        QFETCH(QString, firstLink);
+        const QList<QJsonObject> rows = rowsOf(QStringLiteral(TOVRIN_SHARED_DIR "/feeds/other/") + feed, feedAddress);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.first().value(u"link").toString(), firstLink);
+        const QString origin = firstLink.left(firstLink.indexOf(u'/', 8) + 1);
+        for (const QJsonObject& row : rows)
+            QVERIFY2(row.value(u"link").toString().startsWith(origin), qPrintable(row.value(u"link").toString()));
     }
 };
 

@@ -87,6 +87,9 @@ private Q_SLOTS:
         QTest::newRow("empty text") << QString() << unavailable;
         QTest::newRow("not xml") << QStringLiteral("Could not resolve host") << unavailable;
         QTest::newRow("truncated") << channel(threeItems()).left(180) << unavailable;
+        QTest::newRow("script injected after the end: the feed kept, what follows it dropped")
+            << channel(item(1)) + QStringLiteral("<item><title>Junk</title></item><script>if (i<n) go()</script>")
+            << QStringList{row(1)};
         QTest::newRow("white space before the declaration")
             << QStringLiteral("\n\n  ") + channel(item(1)) << QStringList{row(1)};
         QTest::newRow("raw NUL and escape bytes")
