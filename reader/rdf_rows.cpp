@@ -19,7 +19,7 @@ bool isRdfFeed(const XmlDocument& document) {
 
 QVector<FeedRow> rdfItemRows(const XmlDocument& document) {
     QVector<FeedRow> rows = rssItemRows(document);
-    const XmlNodeList items = document.getElementsByTagName("item");
+    const XmlNodeList items = document.outermostElementsByTagName("item");
     const int count = std::min(int(rows.size()), items.length());
     for (int i = 0; i < count; ++i) {
         const XmlNode item = items.Item(i);
