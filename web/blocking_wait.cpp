@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
 #include <QTimerEvent>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
