@@ -40,8 +40,14 @@ QStringList parseListFile(const QByteArray& bytes) {
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        // Decoding drops a byte-order mark, so a line may only turn out empty once it is text.
-        const QString entry = QString::fromLocal8Bit(line);
+        // Decoding drops one byte-order mark, so a line may only turn out empty once it is text. Any
+        // further marks go too: an entry kept starting with one would lose it on the next read, and
+        // an entry of marks alone would show as an empty one and vanish after a save.
+        QString entry = QString::fromLocal8Bit(line);
+        qsizetype marks = 0;
+        while (marks < entry.size() && entry.at(marks) == QChar::ByteOrderMark)
+            ++marks;
+        entry.remove(0, marks);
         if (!entry.isEmpty())
             entries << entry;
     }

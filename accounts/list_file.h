@@ -11,7 +11,8 @@
 QString listFilePath(const QString& programFolder);
 
 // The entries that the file bytes hold: each line without its end, exactly as written (blanks kept);
-// empty lines are skipped. CR LF and a lone LF end a line; a last line without an end is still an entry.
+// empty lines are skipped, and byte-order marks at a line's start. CR LF and a lone LF end a line; a last
+// line without an end is still an entry.
 QStringList parseListFile(const QByteArray& bytes);
 // The file bytes for entries: each entry followed by CR LF; no entries give no bytes.
 QByteArray formatListFile(const QStringList& entries);
