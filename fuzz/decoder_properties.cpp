@@ -50,7 +50,8 @@ void checkUnlabelledBody(ByteReader& in) {
 }
 
 // Text written in a Unicode encoding behind its byte-order mark comes back whole, whatever the
-// Content-Type claims.
+// Content-Type claims; only a zero-width no-break space right behind the mark is taken for a
+// second mark and dropped, as Qt's decoders drop a leading one.
 void checkMarkedBody(ByteReader& in) {
     const MarkedEncoding& marked = markedEncodings[in.byte() % std::size(markedEncodings)];
     const QByteArray contentType = in.line(200);
@@ -60,7 +61,8 @@ void checkMarkedBody(ByteReader& in) {
     QStringEncoder encoder(marked.encoding, QStringConverter::Flag::Stateless);
     const QByteArray body = marked.byteOrderMark + QByteArray(encoder.encode(text));
     const QString decoded = decodeResponseBody(body, contentType);
-    require(decoded == text, "a byte-order mark decides the encoding",
+    const QString expected = text.startsWith(QChar::ByteOrderMark) ? text.mid(1) : text;
+    require(decoded == expected, "a byte-order mark decides the encoding",
             QString::fromLatin1(body.toHex()) + u" gave "_s + QString::fromLatin1(decoded.toUtf8().toHex()));
 }
 

@@ -1,0 +1,54 @@
+// Hostile answers of the shared server: how long the listing's fetch and rows take when the body is
+// huge, endless or a gzip bomb (each stops at the body cap), and for 200,000 items.
+#include "reader/feed_fetch.h"
+#include "reader/feed_rows.h"
+#include "tests/support/hostile_server.h"
+#include "web/xml_web.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The fastest of a few runs of the listing's road: fetch through the web client, then the rows.
+double fastestListingMs(const QString& address, qsizetype& rows) {
+    double fastest = 1e12;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        clsXMLWeb web;
+        rows = feedRows(fetchFeedText(web, address)).size();
+        fastest = std::min(fastest, clock.nsecsElapsed() / 1e6);
+    }
+    return fastest;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    HostileServer server;
+    if (!server.start())
+        return 1;
+    const struct {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"hostile_huge_announced_listing", "/huge?mode=cl"},
+        {"hostile_huge_chunked_listing", "/huge?mode=chunked"},
+        {"hostile_huge_close_delimited_listing", "/huge?mode=close"},
+        {"hostile_endless_body_listing", "/infinite?secs=30"},
+        {"hostile_gzip_bomb_listing", "/bomb.gz"},
+        {"hostile_200000_items_listing", "/many-items.xml?n=200000"},
+    };
+    for (const auto& hostile : cases) {
+        qsizetype rows = 0;
+        const double ms = fastestListingMs(server.url(QString::fromLatin1(hostile.path)), rows);
+        std::printf("%s %.1f ms\n", hostile.name, ms);
+        std::printf("%s_rows %lld rows\n", hostile.name, static_cast<long long>(rows));
+    }
+    return 0;
+}
