@@ -138,22 +138,33 @@ private Q_SLOTS:
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
-    void bannerIsWhiteAndOrangeOnBlack() {
+    void bannerTextIsPaintedInItsColourOnBlack_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("text");
+
+        QTest::newRow("Tovrin") << "Label4" << QColor(Qt::white);
+        QTest::newRow("RSS") << "Label5" << QColor(255, 192, 128);
+        QTest::newRow("1.0") << "Label6" << QColor(Qt::white);
+    }
+    void bannerTextIsPaintedInItsColourOnBlack() {
+        QFETCH(QString, name);
+        QFETCH(QColor, text);
+
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-
         const QImage picture = window.grab().toImage();
-        QCOMPARE(picture.pixelColor(2, 2), QColor(Qt::black));
-        QCOMPARE(picture.pixelColor(450, 45), QColor(Qt::black));
+        const QRect label = control(window, name)->geometry();
+
+        QCOMPARE(picture.pixelColor(label.topLeft()), QColor(Qt::black));
+        bool textPainted = false;
+        for (int x = label.left(); x <= label.right() && !textPainted; ++x)
+            for (int y = label.top(); y <= label.bottom() && !textPainted; ++y)
+                textPainted = picture.pixelColor(x, y) == text;
+        QVERIFY(textPainted);
+        // The window itself is white where no control covers it.
         QCOMPARE(picture.pixelColor(228, 326), QColor(Qt::white));
-        const QRect tovrinText = control(window, QStringLiteral("Label4"))->geometry();
-        bool whiteTextDrawn = false;
-        for (int x = tovrinText.left(); x <= tovrinText.right() && !whiteTextDrawn; ++x)
-            for (int y = tovrinText.top(); y <= tovrinText.bottom() && !whiteTextDrawn; ++y)
-                whiteTextDrawn = picture.pixelColor(x, y) == QColor(Qt::white);
-        QVERIFY(whiteTextDrawn);
     }
 
     void bannerAndSiteLineUseTheirFonts_data() {
