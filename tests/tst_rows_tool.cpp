@@ -1,5 +1,7 @@
 #include "tests/support/loopback_server.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,6 +66,29 @@ private Q_SLOTS:
         const ToolRun run = runTool({QStringLiteral("--url"), server.url(QStringLiteral("/feed.xml"))});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, lines);
+    }
+
+    // Relative links resolve against the address given with --base, or the one --url fetched from.
+    void relativeLinksResolveAgainstTheFeedsAddress() {
+        const QByteArray atom = "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>Post 1</title>"
+                                "<link href=\"posts/1\"/></entry></feed>";
+        const auto linkOf = [](const ToolRun& run) {
+            return QJsonDocument::fromJson(run.out).object().value(u"link").toString();
+        };
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("atom.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(atom);
+        file.close();
+        QCOMPARE(linkOf(runTool({QStringLiteral("--base"), QStringLiteral("https://blog.example/feeds/atom.xml"),
+                                 file.fileName()})),
+                 QStringLiteral("https://blog.example/feeds/posts/1"));
+
+        LoopbackServer server;
+        QVERIFY(server.start());
+        server.setRoute(QStringLiteral("/feeds/atom.xml"), LoopbackRoute{200, atom});
+        QCOMPARE(linkOf(runTool({QStringLiteral("--url"), server.url(QStringLiteral("/feeds/atom.xml"))})),
+                 server.url(QStringLiteral("/feeds/posts/1")));
     }
 
     void unreadableFileExitsWithOneAndSaysWhy() {
