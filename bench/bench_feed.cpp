@@ -1,4 +1,4 @@
-// Feed listing figures: feed bytes to a filled item list against pugixml alone, and sorting.
+// Feed listing figures: feed bytes to a filled item list against pugixml alone, the same for Atom entries, and sorting.
 #include "reader/feed_rows.h"
 #include "reader/item_list_model.h"
 #include "web/response_decoder.h"
@@ -38,6 +38,24 @@ QByteArray generateFeed(int count) {
                 QByteArray::number(i) + "</guid></item>\n";
     }
     return feed + "</channel></rss>\n";
+}
+
+// An Atom feed of `count` entries, each with an html title, a relative link under an xml:base and two dates.
+QByteArray generateAtomFeed(int count) {
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\" "
+                      "xml:base=\"/blog/\"><title>Bench blog</title><link href=\"http://blog.example/\"/>\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        feed +=
+            "  <entry>\n    <title type=\"html\">Post " + n +
+            " about &lt;b&gt;feeds&lt;/b&gt; &amp;amp; more</title>\n"
+            "    <link rel=\"alternate\" href=\"posts/" +
+            n + "\"/>\n    <id>urn:post:" + n +
+            "</id>\n    <published>2025-06-01T10:00:00Z</published>\n    <updated>2025-06-02T10:00:00+02:00</updated>\n"
+            "    <summary>A short summary of post " +
+            n + ".</summary>\n  </entry>\n";
+    }
+    return feed + "</feed>\n";
 }
 
 // The program's way: decode the bytes, build the rows, fill the list model (keys included).
@@ -91,6 +109,22 @@ void measureListing(int count) {
     print(perItemName.constData(), program * 1e6 / count, "us");
 }
 
+// An Atom feed to a filled item list, relative links resolved against the feed's address.
+void measureAtomListing(int count) {
+    const QByteArray bytes = generateAtomFeed(count);
+    const QString address = QStringLiteral("http://blog.example/feeds/atom.xml");
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        best = std::min(best, seconds([&] {
+                            ItemListModel model;
+                            model.appendRows(feedRows(decodeResponseBody(bytes, "application/atom+xml"), address));
+                            return model.rowCount();
+                        }));
+    }
+    const QByteArray name = "atom_us_per_entry_" + QByteArray::number(count);
+    print(name.constData(), best * 1e6 / count, "us");
+}
+
 // A first header click on each column of 100,000 rows in feed order: the sort, and any key computed
 // only when the rows are first ordered by that column.
 void measureSorting() {
@@ -116,6 +150,8 @@ void measureSorting() {
 int main() {
     for (const int count : {10, 1000, 10000, 100000})
         measureListing(count);
+    for (const int count : {1000, 100000})
+        measureAtomListing(count);
     measureSorting();
     return 0;
 }
