@@ -23,13 +23,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Short time bounds, so that an answer that never comes ends the request quickly; the other bounds
-// (body cap, redirects, protocols) are the program's own.
+// Short time bounds, so that an answer that never comes or only drips ends the request quickly, yet
+// a whole one (200,000 items) has time on a loaded machine under sanitizers; the other bounds (body
+// cap, redirects, protocols) are the program's own.
 TransferLimits quickLimits() {
     TransferLimits limits;
-    limits.connectTimeout = 1000ms;
-    limits.totalTimeout = 1500ms;
-    limits.lowSpeedTime = 1s;
+    limits.connectTimeout = 2000ms;
+    limits.totalTimeout = 10'000ms;
+    limits.lowSpeedTime = 2s;
     return limits;
 }
 
@@ -85,19 +86,6 @@ QString describeRows(const ItemListModel& rows) {
     for (int row = 0; row < qMin(rows.rowCount(), 5); ++row)
         shown << rows.rowAt(row).serial + u'|' + rows.rowAt(row).title.left(60);
     return QStringLiteral("%1 rows: %2").arg(rows.rowCount()).arg(shown.join(QStringLiteral("; ")));
-}
-
-// Whether the server keeps the answer going long after the request's time bound.
-bool outlastsTheClient(const QString& path) {
-    for (const char* stalling : {"/hang", "/slow", "/infinite"})
-        if (path.startsWith(QLatin1String(stalling)))
-            return true;
-    return false;
-}
-
-// The path without its query, as the server counts requests.
-QString countedPath(const QString& pathAndQuery) {
-    return pathAndQuery.section(u'?', 0, 0);
 }
 
 } // namespace
@@ -284,14 +272,15 @@ private Q_SLOTS:
             QCOMPARE(linksOf(rows), links);
         }
         // Three requests, each within its time bound; the margin is for a loaded machine.
-        QVERIFY2(clock.elapsed() < 30'000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 3 * quickLimits().totalTimeout.count() + 15'000,
+                 qPrintable(QString::number(clock.elapsed())));
 
         QCOMPARE(server_.stats().value(QStringLiteral("canary_hits")).toArray().size(), 0);
-        // A server that sleeps on after the client gave up still counts the request in flight.
-        if (path.startsWith(u'/') && !outlastsTheClient(path))
-            QVERIFY(server_.pathStats(countedPath(path)).value(QStringLiteral("max_inflight")).toInt() <= 1);
     }
 
+    // The server counts a request in flight until its handler ends, which for a cut-off or stalled
+    // answer is long after the client gave up: the listing, the first stamp and the check then
+    // overlap in its counters. Checks in flight are counted here, on ticks far faster than a check.
     void theWatchNeverHasTwoChecksInFlight() {
         StartedWindow started(server_.hostAndPath(QStringLiteral("/hang?secs=20")), brandingFile_, scratch_.path());
         server_.resetStats();
