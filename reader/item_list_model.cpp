@@ -16,8 +16,17 @@ QCollatorSortKey titleKey(const QCollator& collator, const QString& title) {
     return collator.sortKey(title.toCaseFolded());
 }
 
-// A serial that is not a number sorts after all numbers.
+// A serial that is not a number sorts after all numbers. Serials are short runs of ASCII digits,
+// read here directly; anything else takes Qt's conversion.
 qint64 serialKey(const QString& serial) {
+    if (!serial.isEmpty() && serial.size() <= 18) {
+        qint64 value = 0;
+        qsizetype i = 0;
+        for (; i < serial.size() && serial[i] >= u'0' && serial[i] <= u'9'; ++i)
+            value = value * 10 + (serial[i].unicode() - u'0');
+        if (i == serial.size())
+            return value;
+    }
     bool ok = false;
     const qint64 value = serial.toLongLong(&ok);
     return ok ? value : std::numeric_limits<qint64>::max();
@@ -76,16 +85,21 @@ void ItemListModel::clear() {
 }
 
 void ItemListModel::appendRows(const QVector<FeedRow>& rows) {
+    appendRows(QVector<FeedRow>(rows));
+}
+
+void ItemListModel::appendRows(QVector<FeedRow>&& rows) {
     if (rows.isEmpty())
         return;
     const int first = int(shown_.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     entries_.reserve(entries_.size() + size_t(rows.size()));
     shown_.reserve(entries_.size() + size_t(rows.size()));
-    for (const FeedRow& row : rows) {
+    for (FeedRow& row : rows) {
         const std::optional<qint64> date = parseFeedDate(row.date);
+        const qint64 serial = serialKey(row.serial);
         shown_.push_back(int(entries_.size()));
-        entries_.push_back(Entry{row, serialKey(row.serial), date.value_or(0), date.has_value()});
+        entries_.push_back(Entry{std::move(row), serial, date.value_or(0), date.has_value()});
     }
     endInsertRows();
     if (sortState_.Sorted)

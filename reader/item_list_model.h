@@ -51,6 +51,8 @@ public:
     void clear();
     // Adds rows after the others; a sorted list puts them in their place.
     void appendRows(const QVector<FeedRow>& rows);
+    // The same, taking the rows' texts over instead of sharing them.
+    void appendRows(QVector<FeedRow>&& rows);
     // The row shown at position `row`; rows are counted from 0.
     const FeedRow& rowAt(int row) const { return entries_[size_t(shown_[size_t(row)])].row; }
 

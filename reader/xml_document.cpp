@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +39,53 @@ bool isShownAsItStands(QStringView text) {
         }
     }
     return true;
+}
+
+// Whether the UTF-8 sequence starting at bytes[at] (a byte of 0x80 or above) encodes a character
+// displayText changes: a C1 control, a white-space character or a bidirectional control. Those are
+// U+0080-U+00A0, U+1680, U+2000-U+200A, U+2028-U+202F, U+205F, U+2066-U+2069 and U+3000.
+bool isChangedSequence(std::string_view bytes, size_t at) {
+    const auto byte = [&bytes](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+    const unsigned lead = byte(at), second = byte(at + 1), third = byte(at + 2);
+    switch (lead) {
+    case 0xC2:
+        return second <= 0xA0;
+    case 0xE1:
+        return second == 0x9A && third == 0x80;
+    case 0xE2:
+        return (second == 0x80 && (third <= 0x8A || (third >= 0xA8 && third <= 0xAF))) ||
+               (second == 0x81 && (third == 0x9F || (third >= 0xA6 && third <= 0xA9)));
+    case 0xE3:
+        return second == 0x80 && third == 0x80;
+    default:
+        return false;
+    }
+}
+
+// isShownAsItStands for the UTF-8 text an element holds, decided on its bytes before any decoding.
+// Bytes that are not valid UTF-8 decode to U+FFFD, which displayText keeps, so only the sequences
+// isChangedSequence names and ASCII white space and controls matter.
+bool isUtf8ShownAsItStands(std::string_view bytes) {
+    bool afterSpace = true;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte > 0x20 && byte < 0x7f) {
+            afterSpace = false;
+        } else if (byte == ' ') {
+            if (afterSpace)
+                return false;
+            afterSpace = true;
+        } else if (byte < 0xC2 || isChangedSequence(bytes, i)) {
+            // ASCII controls and white space, DEL, and stray continuation bytes, which are rare
+            // enough to take the careful way.
+            return false;
+        } else {
+            while (i + 1 < bytes.size() && (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80)
+                ++i;
+            afterSpace = false;
+        }
+    }
+    return !afterSpace || bytes.empty();
 }
 
 bool isRawControlByte(char c) {
@@ -180,8 +228,11 @@ QString displayText(const QString& raw) {
 QString XmlNode::Text() const {
     if (!node_)
         return {};
-    if (const char* single = singleCharacterData(node_))
-        return displayText(QString::fromUtf8(single, qsizetype(std::strlen(single))));
+    if (const char* single = singleCharacterData(node_)) {
+        const std::string_view bytes(single);
+        const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        return isUtf8ShownAsItStands(bytes) ? text : displayText(text);
+    }
     std::string data;
     appendCharacterData(node_, data);
     return displayText(QString::fromUtf8(data.data(), qsizetype(data.size())));
