@@ -4,6 +4,19 @@
 #include "reader/rdf_rows.h"
 #include "reader/xml_document.h"
 
+#include <charconv>
+
+namespace {
+
+// The serial's text, written without the locale machinery of QString::number: one row each, so it counts.
+QString serialText(int serial) {
+    char digits[12];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, serial).ptr;
+    return QString::fromLatin1(digits, end - digits);
+}
+
+} // namespace
+
 QVector<FeedRow> feedRows(const QString& feedText, const QString& feedAddress) {
     XmlDocument document;
     document.loadXML(feedText);
@@ -24,7 +37,7 @@ QVector<FeedRow> rssItemRows(const XmlDocument& document) {
     rows.reserve(items.length());
     for (int i = 0; i < items.length(); ++i) {
         const XmlNode item = items.Item(i);
-        rows.append(FeedRow{QString::number(i + 1), item.firstChild("title").Text(), item.firstChild("pubDate").Text(),
+        rows.append(FeedRow{serialText(i + 1), item.firstChild("title").Text(), item.firstChild("pubDate").Text(),
                             item.firstChild("link").Text()});
     }
     return rows;

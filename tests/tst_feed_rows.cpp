@@ -122,6 +122,15 @@ private Q_SLOTS:
         QTest::newRow("references to NUL cut nothing")
             << QStringLiteral("a[&#0;]b[&#x00;]c") << QStringLiteral("a[]b[]c");
         QTest::newRow("bidirectional override") << QStringLiteral("\u202Egpj.exe\u2066") << QStringLiteral("gpj.exe");
+        QTest::newRow("non-breaking and wide spaces are white space")
+            << QStringLiteral("a\u00A0\u00A0b\u3000c\u2003d\u1680e\u205Ff\u202Fg") << QStringLiteral("a b c d e f g");
+        QTest::newRow("line and paragraph separators are white space")
+            << QStringLiteral("\u2028a\u2029b\u2028") << QStringLiteral("a b");
+        QTest::newRow("C1 control dropped, letters around it kept")
+            << QStringLiteral("\u00E9&#x9b;\u00F6&#x80;\u00FF") << QStringLiteral("\u00E9\u00F6\u00FF");
+        QTest::newRow("other letters and marks kept as they stand")
+            << QStringLiteral("\u00C9migr\u00E9 \u2030 \u20AC \U0001F600 \u4E2D")
+            << QStringLiteral("\u00C9migr\u00E9 \u2030 \u20AC \U0001F600 \u4E2D");
         QTest::newRow("undefined entity kept as written") << QStringLiteral("a&nbsp;b") << QStringLiteral("a&nbsp;b");
     }
 
