@@ -3,11 +3,11 @@
 #include "accounts/list_file.h"
 #include "reader/message_box.h"
 #include "reader/settings.h"
+#include "window/centre_on_screen.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -99,15 +99,7 @@ bool Form2::Form_QueryUnload() {
 
 void Form2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    centreOnScreen();
-}
-
-void Form2::centreOnScreen() {
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
 }
 
 void Form2::outliveClosingOf(QWidget* window) {

@@ -53,7 +53,6 @@ protected:
 
 private:
     void createControls();
-    void centreOnScreen();
 
     MessageBox& messages_;
     QString listFilePath_;

@@ -5,6 +5,7 @@
 #include "reader/item_list_model.h"
 #include "reader/settings.h"
 #include "text/text_functions.h"
+#include "window/centre_on_screen.h"
 #include "window/click_label.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 
@@ -227,15 +227,7 @@ void Form1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!centred_) {
         centred_ = true;
-        centreOnScreen();
-    }
-}
-
-void Form1::centreOnScreen() {
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        centreOnScreen(this);
     }
 }
 

@@ -108,7 +108,6 @@ private:
     void createStatusStrip();
     void createHiddenHolders();
     void connectHandlers();
-    void centreOnScreen();
 
     // The start-up steps after the branding record, in the order Form_Load runs them.
     void enableFullRowSelection();
