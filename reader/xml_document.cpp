@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -62,12 +64,53 @@ bool isChangedSequence(std::string_view bytes, size_t at) {
     }
 }
 
-// isShownAsItStands for the UTF-8 text an element holds, decided on its bytes before any decoding.
-// Bytes that are not valid UTF-8 decode to U+FFFD, which displayText keeps, so only the sequences
-// isChangedSequence names and ASCII white space and controls matter.
+constexpr std::uint64_t everyByte = 0x0101010101010101;
+constexpr std::uint64_t highBits = 0x8080808080808080;
+
+// A high bit in some byte of the word when a byte of `word` is below `value` (at most 0x80). Which
+// bytes carry it is not exact above the first: a borrow can mark its neighbour too.
+constexpr std::uint64_t bytesBelow(std::uint64_t word, unsigned value) {
+    return (word - everyByte * value) & ~word & highBits;
+}
+
+// The high bit of every byte of `word` equal to `value`; as with bytesBelow, the byte above a
+// marked one can be marked as well, but no equal byte is ever missed.
+constexpr std::uint64_t bytesEqual(std::uint64_t word, unsigned value) {
+    return bytesBelow(word ^ (everyByte * value), 1);
+}
+
+// Eight bytes of printable ASCII at `at` were checked at once: returns false when they hold two
+// spaces in a row (or one right after `afterSpace`), which a spurious mark can also claim; the caller
+// then takes the careful way, which is right for every text.
+bool asciiWordShownAsItStands(std::uint64_t word, bool& afterSpace) {
+    const std::uint64_t spaces = bytesEqual(word, ' ');
+    if ((spaces & (spaces << 8)) || (afterSpace && (spaces & 0x80)))
+        return false;
+    afterSpace = (word >> 56) == ' ';
+    return true;
+}
+
+bool isPrintableAsciiWord(std::uint64_t word) {
+    return !((word & highBits) | bytesBelow(word, 0x20) | bytesEqual(word, 0x7f));
+}
+
+// isShownAsItStands for the UTF-8 text an element holds, decided on its bytes before any decoding,
+// eight bytes at a time while they are printable ASCII. Bytes that are not valid UTF-8 decode to
+// U+FFFD, which displayText keeps, so only the sequences isChangedSequence names and ASCII white
+// space and controls matter.
 bool isUtf8ShownAsItStands(std::string_view bytes) {
     bool afterSpace = true;
     for (size_t i = 0; i < bytes.size(); ++i) {
+        std::uint64_t word = 0;
+        if (std::endian::native == std::endian::little && i + sizeof word <= bytes.size()) {
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if (isPrintableAsciiWord(word)) {
+                if (!asciiWordShownAsItStands(word, afterSpace))
+                    return false;
+                i += sizeof word - 1;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte > 0x20 && byte < 0x7f) {
             afterSpace = false;
