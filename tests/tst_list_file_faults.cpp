@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -66,31 +67,36 @@ class ListFileFaultsTest : public QObject {
 private Q_SLOTS:
     void aProcessKilledInTheMiddleOfTheSaveLeavesTheOldFile() {
         QTemporaryDir folder;
-        QTemporaryDir home;
         const QString path = listFilePath(folder.path());
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write(oldFile) == oldFile.size());
         old.close();
 
-        // A file-size limit with its signal left as it is kills the probe at the write past the limit,
-        // before the finished file could be renamed over the old one.
-        QProcess process;
-        process.setChildProcessModifier([] {
+        // A child that only saves, under a file-size limit with its signal left as it is: the write
+        // past the limit kills it, before the finished file could replace the old one.
+        const QStringList entries{"old entry", "an entry long enough to pass the limit"};
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
             const rlimit limit{rlim_t(16), rlim_t(16)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             ::signal(SIGXFSZ, SIG_DFL);
-        });
-        const ProbeRun run = runProbe(process, QStringLiteral(ACCOUNTS_CLOSE_PROBE), {folder.path()}, home.path());
-        QCOMPARE(run.exitStatus, QProcess::CrashExit);
+            saveListFile(path, entries);
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGXFSZ);
 
         QCOMPARE(fileBytes(path), oldFile);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listxml.txt"});
         const ListFileResult read = readListFile(path);
         QVERIFY2(read, qPrintable(read.error));
         QCOMPARE(read.entries, QStringList{"old entry"});
-        // The unfinished file it leaves beside the list is no obstacle to the next save.
-        const ListFileResult saved = saveListFile(path, {"old entry", "new entry"});
+        const ListFileResult saved = saveListFile(path, entries);
         QVERIFY2(saved, qPrintable(saved.error));
-        QCOMPARE(fileBytes(path), QByteArray("old entry\r\nnew entry\r\n"));
+        QCOMPARE(fileBytes(path), formatListFile(entries));
     }
 
     void aFullDiskFailsTheSaveNamingTheFileAndKeepsTheEntries() {
