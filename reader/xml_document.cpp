@@ -298,22 +298,25 @@ bool XmlDocument::loadXML(const QString& text) {
     return bool(result);
 }
 
-XmlNodeList XmlDocument::getElementsByTagName(const char* name) const {
+namespace {
+
+XmlNodeList elementsNamed(const pugi::xml_document& document, const char* name, Inside inside) {
     std::vector<pugi::xml_node> found;
-    visitElementsNamed(document_, name, Inside::Searched, [&found](pugi::xml_node element) {
+    visitElementsNamed(document, name, inside, [&found](pugi::xml_node element) {
         found.push_back(element);
         return true;
     });
     return XmlNodeList(std::move(found));
 }
 
+} // namespace
+
+XmlNodeList XmlDocument::getElementsByTagName(const char* name) const {
+    return elementsNamed(document_, name, Inside::Searched);
+}
+
 XmlNodeList XmlDocument::outermostElementsByTagName(const char* name) const {
-    std::vector<pugi::xml_node> found;
-    visitElementsNamed(document_, name, Inside::Skipped, [&found](pugi::xml_node element) {
-        found.push_back(element);
-        return true;
-    });
-    return XmlNodeList(std::move(found));
+    return elementsNamed(document_, name, Inside::Skipped);
 }
 
 bool XmlDocument::hasElementNamed(const char* name) const {
