@@ -40,11 +40,7 @@ void CurlHttpRequest::open(const QString& method, const QString& url, bool async
 void CurlHttpRequest::setRequestHeader(const QString& name, const QString& value) {
     if (!opened_)
         throw invalidState("setRequestHeader needs an opened request");
-    const QByteArray nameBytes = name.toUtf8();
-    const QByteArray valueBytes = value.toUtf8().trimmed();
-    if (!isSafeRequestHeader(nameBytes, valueBytes))
-        throw RuntimeError::invalidArgument();
-    opened_->headers.append({nameBytes, valueBytes});
+    appendRequestHeader(*opened_, name.toUtf8(), value.toUtf8().trimmed());
 }
 
 void CurlHttpRequest::send(const std::optional<QString>& body) {

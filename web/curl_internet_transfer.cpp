@@ -1,7 +1,5 @@
 #include "web/curl_internet_transfer.h"
 
-#include "text/runtime_error.h"
-
 #include <QStringDecoder>
 
 namespace {
@@ -30,13 +28,8 @@ QByteArray CurlInternetTransfer::OpenURL(const QString& url, const RequestHeader
     response_ = {};
     CurlRequest request;
     request.url = url.toUtf8();
-    for (const auto& [name, value] : requestHeaders) {
-        const QByteArray nameBytes = name.toUtf8();
-        const QByteArray valueBytes = value.toUtf8();
-        if (!isSafeRequestHeader(nameBytes, valueBytes))
-            throw RuntimeError::invalidArgument();
-        request.headers.append({nameBytes, valueBytes});
-    }
+    for (const auto& [name, value] : requestHeaders)
+        appendRequestHeader(request, name.toUtf8(), value.toUtf8());
     response_ = performCurlRequest(easy_, request, limits_);
     return response_.body;
 }

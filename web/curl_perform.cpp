@@ -118,6 +118,12 @@ bool isSafeRequestHeader(const QByteArray& name, const QByteArray& value) {
     return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
 }
 
+void appendRequestHeader(CurlRequest& request, const QByteArray& name, const QByteArray& value) {
+    if (!isSafeRequestHeader(name, value))
+        throw RuntimeError::invalidArgument();
+    request.headers.append({name, value});
+}
+
 CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, const TransferLimits& limits) {
     CURL* curl = easy.get();
     // Forget the previous request's options; the handle keeps its open connections.

@@ -34,6 +34,9 @@ struct CurlResponse {
 // or NUL that would end the line early or start a header of its own.
 bool isSafeRequestHeader(const QByteArray& name, const QByteArray& value);
 
+// Adds a header to request; one that is not safe (see above) is an invalid-argument RuntimeError.
+void appendRequestHeader(CurlRequest& request, const QByteArray& name, const QByteArray& value);
+
 // Performs request on easy (keeping easy's connections for the next request) within limits and
 // returns the complete response, whatever its status. Does not freeze the GUI when called on its
 // thread (see runWithoutFreezing). Throws RuntimeError (domain Curl, libcurl's code) with a readable
