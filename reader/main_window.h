@@ -1,16 +1,15 @@
 #pragma once
 
 #include "reader/platform.h"
-#include "web/modification_stamp.h"
 #include "window/tray_icon.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
+class ChangeWatch;
 class ClickLabel;
 class Form2;
 class ItemListModel;
@@ -129,14 +128,9 @@ private:
     void createWindowMenu();
     QString programFolder() const;
 
-    // Change watch: one check at a time, none before a server's Retry-After has passed.
-    std::optional<QString> checkStamp();
-    watch::Validators watchValidators_;
-    QDeadlineTimer nextCheckAllowed_;
-    bool checkRunning_ = false;
-
     Platform platform_;
     ItemListModel* itemList_ = nullptr;
+    std::unique_ptr<ChangeWatch> watch_;
     TrayIconData trayIconData;
     bool centred_ = false;
     // The accounts dialog while it is loaded; it deletes itself when it unloads.
