@@ -237,7 +237,7 @@ void Form1::readFirstStamp() {
 }
 
 void Form1::Timer1_Timer() {
-    // The wait for the answer and the error box let events through; the watch skips a tick then.
+    // A tick can come while the error box is open (see main_window.h); the watch then skips it.
     watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
         switch (outcome.kind) {
         case ChangeWatch::Outcome::Kind::NewStamp:

@@ -22,6 +22,11 @@ class QTreeView;
 
 // The main window: banner, item list and status strip. The constructor only builds widgets;
 // Form_Load does the start-up work. Each control is a public member whose objectName is its name.
+//
+// Requests are synchronous, yet the window never freezes: while one runs, the window goes on
+// painting and none of its handlers run (waitWhilePainting, window/painting_wait.h). Input, timer
+// ticks, closing and minimising wait until the request is over; a handler that a queued call can
+// still reach, such as a tray activation, defers itself. A message box lets events through too.
 class Form1 : public QWidget {
     Q_OBJECT
 
