@@ -246,7 +246,8 @@ void Form1::Timer1_Timer() {
             platform_.beep.beep();
             break;
         case ChangeWatch::Outcome::Kind::Failed:
-            platform_.messages.show(this, outcome.error, settings::programTitle());
+            platform_.messages.show(this, QStringLiteral("The feed could not be checked: %1.").arg(outcome.error),
+                                    settings::programTitle());
             break;
         case ChangeWatch::Outcome::Kind::NoChange:
             break;

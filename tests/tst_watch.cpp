@@ -113,23 +113,22 @@ private Q_SLOTS:
         QTest::newRow("200") << 200 << "OK" << watch::Verdict::Kind::Stamp << "";
         QTest::newRow("203") << 203 << "" << watch::Verdict::Kind::Stamp << "";
         QTest::newRow("304") << 304 << "Not Modified" << watch::Verdict::Kind::Unchanged << "";
-        QTest::newRow("404") << 404 << "Not Found" << watch::Verdict::Kind::Failed << "The feed answered 404 Not Found";
+        QTest::newRow("404") << 404 << "Not Found" << watch::Verdict::Kind::Failed
+                             << "blog.example answered 404 Not Found";
         QTest::newRow("302 not followed")
-            << 302 << "Found" << watch::Verdict::Kind::Failed << "The feed answered 302 Found";
-        QTest::newRow("no reason") << 500 << "" << watch::Verdict::Kind::Failed << "The feed answered 500";
+            << 302 << "Found" << watch::Verdict::Kind::Failed << "blog.example answered 302 Found";
+        QTest::newRow("status without a name")
+            << 599 << "" << watch::Verdict::Kind::Failed << "blog.example answered with status 599";
         QTest::newRow("503 with Retry-After") << 503 << "Service Unavailable" << watch::Verdict::Kind::Failed
-                                              << "The feed answered 503 Service Unavailable; the next check waits "
-                                                 "60 minutes";
-        QTest::newRow("kilobytes of reason") << 500 << QString(5000, QLatin1Char('r')) << watch::Verdict::Kind::Failed
-                                             << "The feed answered 500 " + QString(100, QLatin1Char('r'));
+                                              << "blog.example answered 503 Service Unavailable; the next check "
+                                                 "waits 60 minutes";
     }
     void statusDecidesWhatAResponseMeans() {
         QFETCH(int, code);
-        QFETCH(QString, reason);
         QFETCH(watch::Verdict::Kind, kind);
         QFETCH(QString, error);
-        const watch::Verdict verdict =
-            watch::judge({code, reason, sunday, {}, QStringLiteral("3600")}, QDateTime::currentDateTimeUtc());
+        const watch::Verdict verdict = watch::judge({code, sunday, {}, QStringLiteral("3600")},
+                                                    QStringLiteral("blog.example"), QDateTime::currentDateTimeUtc());
         QCOMPARE(verdict.kind, kind);
         QCOMPARE(verdict.error, error);
         if (kind == watch::Verdict::Kind::Stamp)
@@ -170,9 +169,9 @@ private Q_SLOTS:
         QTest::addColumn<ScriptedAnswer>("answer");
         QTest::addColumn<QString>("error");
         QTest::newRow("server fault") << status(500, QStringLiteral("Internal Server Error"))
-                                      << "The feed answered 500 Internal Server Error";
-        QTest::newRow("transfer error") << failing(QStringLiteral("Couldn't connect to server"))
-                                        << "Couldn't connect to server";
+                                      << "127.0.0.1 answered 500 Internal Server Error";
+        QTest::newRow("transfer error") << failing(QStringLiteral("Failed to connect to 10.0.0.8 port 3128"))
+                                        << "could not connect to 127.0.0.1";
     }
     void aFailedCheckIsReportedAndTheNextCheckGoesOn() {
         QFETCH(ScriptedAnswer, answer);
@@ -194,7 +193,7 @@ private Q_SLOTS:
         watched.check(modifiedAt(sunday));
         watched.check(status(503, QStringLiteral("Service Unavailable"), {{QStringLiteral("Retry-After"), "2"}}));
         QCOMPARE(watched.outcomes.last().error,
-                 QStringLiteral("The feed answered 503 Service Unavailable; the next check waits 2 seconds"));
+                 QStringLiteral("127.0.0.1 answered 503 Service Unavailable; the next check waits 2 seconds"));
         watched.check(modifiedAt(sunday));
         QCOMPARE(watched.transfer.requests.size(), 2);
         QCOMPARE(watched.outcomes.size(), 2);

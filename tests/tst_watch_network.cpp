@@ -13,12 +13,14 @@
 
 namespace {
 
-// A main window whose watch asks the given address over the real transfer; its own timer is stopped.
+// A shown main window whose watch asks the given address over the real transfer; its own timer is
+// stopped.
 struct WatchingWindow {
     explicit WatchingWindow(const QString& feedAddress)
         : window(std::make_unique<Form1>(stand_ins.platform())) {
         window->Timer1->stop();
         window->Label7->setText(feedAddress);
+        window->show();
     }
     QString stamp() const { return window->Labelx->text(); }
 
@@ -50,7 +52,7 @@ private Q_SLOTS:
         watching.window->Timer1_Timer();
         watching.window->Timer1_Timer();
         QCOMPARE(watching.stamp(), QStringLiteral("Sun, 06 Nov 1994 08:49"));
-        QCOMPARE(watching.stand_ins.beep.count, 2);
+        QTRY_COMPARE(watching.stand_ins.beep.count, 2);
         QVERIFY(watching.stand_ins.messages.shown.isEmpty());
         const QList<LoopbackRequest> requests = loopback_.requests();
         QCOMPARE(requests.size(), 2);
@@ -93,7 +95,7 @@ private Q_SLOTS:
         watching.window->Timer1_Timer();
         watching.window->Timer1_Timer();
         QCOMPARE(watching.stamp(), stamp);
-        QCOMPARE(watching.stand_ins.beep.count, beeps);
+        QTRY_COMPARE(watching.stand_ins.beep.count, beeps);
         QVERIFY(watching.stand_ins.messages.shown.isEmpty());
     }
 
@@ -103,17 +105,27 @@ private Q_SLOTS:
         watching.window->Timer1_Timer();
         QCOMPARE(watching.stand_ins.messages.shown.size(), 1);
         QCOMPARE(watching.stand_ins.messages.shown.at(0).text,
-                 QStringLiteral("The feed answered 503 Status; the next check waits 60 minutes"));
+                 QStringLiteral("The feed could not be checked: 127.0.0.1 answered 503 Service Unavailable; the "
+                                "next check waits 60 minutes."));
         QCOMPARE(watching.stand_ins.beep.count, 0);
         QCOMPARE(hostile_.pathStats("/status").value("count").toInt(), 1);
     }
 
-    void aRefusedConnectionIsReportedWithItsCause() {
-        WatchingWindow watching(QStringLiteral("127.0.0.1:1/feed.xml"));
+    void aFailedCheckIsToldInPlainWordsNamingTheFeedsHost_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << "127.0.0.1:1/feed.xml"
+                                 << "The feed could not be checked: could not connect to 127.0.0.1.";
+        QTest::newRow("not found") << "127.0.0.1:%1/none.xml"
+                                   << "The feed could not be checked: 127.0.0.1 answered 404 Not Found.";
+    }
+    void aFailedCheckIsToldInPlainWordsNamingTheFeedsHost() {
+        QFETCH(QString, address);
+        QFETCH(QString, text);
+        WatchingWindow watching(address.arg(loopback_.port()));
         watching.window->Timer1_Timer();
         QCOMPARE(watching.stand_ins.messages.shown.size(), 1);
-        QVERIFY2(watching.stand_ins.messages.shown.at(0).text.contains(QStringLiteral("onnect")),
-                 qPrintable(watching.stand_ins.messages.shown.at(0).text));
+        QCOMPARE(watching.stand_ins.messages.shown.at(0).text, text);
         QCOMPARE(watching.stamp(), QStringLiteral("Label9"));
     }
 

@@ -87,10 +87,9 @@ private Q_SLOTS:
         QTest::addColumn<ScriptedAnswer>("answer");
         QTest::addColumn<QString>("text");
         QTest::newRow("server fault") << status(500, QStringLiteral("Internal Server Error"))
-                                      << "The feed answered 500 Internal Server Error";
-        QTest::newRow("missing feed") << status(404, QStringLiteral("Not Found")) << "The feed answered 404 Not Found";
-        QTest::newRow("transfer error") << failing(QStringLiteral("Couldn't connect to server"))
-                                        << "Couldn't connect to server";
+                                      << "The feed could not be checked: 127.0.0.1 answered 500 Internal Server Error.";
+        QTest::newRow("transfer error") << failing(QStringLiteral("Failed to connect to 10.0.0.8 port 3128"))
+                                        << "The feed could not be checked: could not connect to 127.0.0.1.";
     }
     void aFailedCheckShowsOneBoxAndNeverBeeps() {
         QFETCH(ScriptedAnswer, answer);

@@ -1,7 +1,9 @@
 #include "web/change_watch.h"
 
 #include "text/runtime_error.h"
+#include "web/curl_internet_transfer.h"
 #include "web/internet_transfer.h"
+#include "web/request_failure.h"
 
 #include <QDateTime>
 #include <QScopedValueRollback>
@@ -34,16 +36,17 @@ bool ChangeWatch::mayCheckNow() const {
 }
 
 ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& stampOnShow) {
+    const QString host = failure::hostOf(address);
     try {
         transfer_.OpenURL(address, watch::conditionalHeaders(validators_));
-        const watch::Response response{
-            transfer_.ResponseCode(), transfer_.ResponseReason(), transfer_.GetHeader(QStringLiteral("Last-modified")),
-            transfer_.GetHeader(QStringLiteral("ETag")), transfer_.GetHeader(QStringLiteral("Retry-After"))};
-        return decide(watch::judge(response, QDateTime::currentDateTimeUtc()), stampOnShow);
+        const watch::Response response{transfer_.ResponseCode(), transfer_.GetHeader(QStringLiteral("Last-modified")),
+                                       transfer_.GetHeader(QStringLiteral("ETag")),
+                                       transfer_.GetHeader(QStringLiteral("Retry-After"))};
+        return decide(watch::judge(response, host, QDateTime::currentDateTimeUtc()), stampOnShow);
     } catch (const RuntimeError& error) {
-        return failed(error.description());
-    } catch (const std::exception& error) {
-        return failed(QString::fromLocal8Bit(error.what()));
+        return failed(failure::transferWords(error, host, watchTransferLimits().lowSpeedTime));
+    } catch (const std::exception&) {
+        return failed(QStringLiteral("the request to %1 failed").arg(host));
     }
 }
 

@@ -22,7 +22,8 @@ public:
             NewStamp,
             // The feed is unchanged, or its stamp is the one on show.
             NoChange,
-            // The request failed or the answer was no feed: report `error`.
+            // The request failed or the answer was no feed: `error` says why in plain words,
+            // naming the host ("blog.example did not answer within 30 s").
             Failed,
         };
         Kind kind = Kind::Failed;

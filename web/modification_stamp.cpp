@@ -1,5 +1,7 @@
 #include "web/modification_stamp.h"
 
+#include "web/request_failure.h"
+
 #include <QLocale>
 #include <QTimeZone>
 
@@ -11,8 +13,6 @@ namespace {
 
 constexpr qsizetype stampLength = 22;
 constexpr qsizetype longestValidator = 1024;
-// A reason phrase is shown to the user; a server can send kilobytes of it.
-constexpr qsizetype longestReason = 100;
 
 QString trimSpaces(const QString& text) {
     qsizetype first = 0;
@@ -44,13 +44,10 @@ QString describeDelay(std::chrono::seconds delay) {
     return QStringLiteral("%1 minutes").arg((delay.count() + 59) / 60);
 }
 
-Verdict failure(const Response& response, const QDateTime& now) {
+Verdict failedVerdict(const Response& response, const QString& host, const QDateTime& now) {
     Verdict verdict;
     verdict.kind = Verdict::Kind::Failed;
-    verdict.error = QStringLiteral("The feed answered %1").arg(response.status);
-    const QString reason = response.reason.trimmed().left(longestReason);
-    if (!reason.isEmpty())
-        verdict.error += QLatin1Char(' ') + reason;
+    verdict.error = failure::statusWords(response.status, host);
     if (response.status == 429 || response.status == 503)
         verdict.retryDelay = retryDelay(response.retryAfter, now);
     if (verdict.retryDelay.count() > 0)
@@ -89,7 +86,7 @@ std::chrono::seconds retryDelay(const QString& retryAfter, const QDateTime& now)
     return clampedDelay(now.secsTo(when));
 }
 
-Verdict judge(const Response& response, const QDateTime& now) {
+Verdict judge(const Response& response, const QString& host, const QDateTime& now) {
     Verdict verdict;
     if (response.status == 304) {
         verdict.kind = Verdict::Kind::Unchanged;
@@ -98,7 +95,7 @@ Verdict judge(const Response& response, const QDateTime& now) {
         verdict.stamp = modificationStamp(response.lastModified);
         verdict.validators = {response.lastModified, response.etag};
     } else {
-        verdict = failure(response, now);
+        verdict = failedVerdict(response, host, now);
     }
     return verdict;
 }

@@ -34,7 +34,6 @@ std::chrono::seconds retryDelay(const QString& retryAfter, const QDateTime& now)
 // The parts of a response a check reads.
 struct Response {
     int status = 0;
-    QString reason;
     QString lastModified;
     QString etag;
     QString retryAfter;
@@ -47,7 +46,8 @@ struct Verdict {
         Stamp,
         // A 304: the feed is as it was.
         Unchanged,
-        // Any other status: report `error`, and check again no sooner than `retryDelay`.
+        // Any other status: report `error` (plain words naming `host`), and check again no sooner
+        // than `retryDelay`.
         Failed,
     };
     Kind kind = Kind::Failed;
@@ -57,6 +57,7 @@ struct Verdict {
     std::chrono::seconds retryDelay{0};
 };
 
-Verdict judge(const Response& response, const QDateTime& now);
+// What a response from `host` means, at `now` (for a Retry-After date).
+Verdict judge(const Response& response, const QString& host, const QDateTime& now);
 
 } // namespace watch
