@@ -135,14 +135,48 @@ private Q_SLOTS:
             QCOMPARE(verdict.stamp, QStringLiteral("Sun, 06 Nov 1994 08:49"));
     }
 
-    void eachAnsweredCheckComparesItsStampWithTheOneOnShow() {
+    void anotherVersionIsTheWholeValueOrTheETagChanged_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("beforeTag");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("nowTag");
+        QTest::addColumn<bool>("another");
+        QTest::newRow("same value") << sunday << "" << sunday << "" << false;
+        QTest::newRow("seconds differ") << sunday << ""
+                                        << "Sun, 06 Nov 1994 08:49:52 GMT"
+                                        << "" << true;
+        QTest::newRow("spaces around") << sunday << ""
+                                       << "  " + sunday + " "
+                                       << "" << false;
+        QTest::newRow("ETag differs") << sunday << "\"a\"" << sunday << "\"b\"" << true;
+        QTest::newRow("ETag appears") << sunday << "" << sunday << "\"b\"" << false;
+        QTest::newRow("ETag goes") << sunday << "\"a\"" << sunday << "" << false;
+        QTest::newRow("only ETags, the same") << ""
+                                              << "\"a\""
+                                              << ""
+                                              << "\"a\"" << false;
+    }
+    void anotherVersionIsTheWholeValueOrTheETagChanged() {
+        QFETCH(QString, before);
+        QFETCH(QString, beforeTag);
+        QFETCH(QString, now);
+        QFETCH(QString, nowTag);
+        QFETCH(bool, another);
+        QCOMPARE(watch::isAnotherVersion({before, beforeTag}, {now, nowTag}), another);
+    }
+
+    void eachAnsweredCheckComparesTheWholeValueWithTheLastAnswer() {
         Watched watched;
         watched.check(modifiedAt(sunday));
         QCOMPARE(watched.lastKind(), Kind::NewStamp);
         QCOMPARE(watched.outcomes.last().stamp, QStringLiteral("Sun, 06 Nov 1994 08:49"));
         QCOMPARE(watched.transfer.requests.at(0).url, address);
-        watched.check(modifiedAt(QStringLiteral("Sun, 06 Nov 1994 08:49:59 GMT")));
+        watched.check(modifiedAt(sunday));
         QCOMPARE(watched.lastKind(), Kind::NoChange);
+        // Seconds later in the same minute: the same stamp on show, yet another version.
+        watched.check(modifiedAt(QStringLiteral("Sun, 06 Nov 1994 08:49:59 GMT")));
+        QCOMPARE(watched.lastKind(), Kind::NewStamp);
+        QCOMPARE(watched.outcomes.last().stamp, QStringLiteral("Sun, 06 Nov 1994 08:49"));
         watched.check(modifiedAt(monday));
         QCOMPARE(watched.lastKind(), Kind::NewStamp);
         QCOMPARE(watched.outcomes.last().stamp, QStringLiteral("Mon, 07 Nov 1994 10:15"));
@@ -150,7 +184,7 @@ private Q_SLOTS:
         watched.check(status(200, QStringLiteral("OK")));
         QCOMPARE(watched.lastKind(), Kind::NewStamp);
         QCOMPARE(watched.outcomes.last().stamp, QString());
-        QCOMPARE(watched.transfer.cancelCalls, 4);
+        QCOMPARE(watched.transfer.cancelCalls, 5);
     }
 
     void checksAreConditionalAndA304IsNoChange() {

@@ -62,10 +62,18 @@ private Q_SLOTS:
         QCOMPARE(watched.stand_ins.beep.count, 2);
         QCOMPARE(watched.stamp(), QStringLiteral("Mon, 07 Nov 1994 10:15"));
         watched.tick(modifiedAt(monday));
-        watched.tick(modifiedAt(QStringLiteral("Mon, 07 Nov 1994 10:15:42 GMT")));
         QCOMPARE(watched.stand_ins.beep.count, 2);
         QVERIFY(watched.stand_ins.messages.shown.isEmpty());
-        QCOMPARE(watched.transfer->cancelCalls, 4);
+        QCOMPARE(watched.transfer->cancelCalls, 3);
+    }
+
+    void aChangeWithinTheSameMinuteIsAChange() {
+        WatchedWindow watched(modifiedAt(monday));
+        watched.tick(modifiedAt(QStringLiteral("Mon, 07 Nov 1994 10:15:42 GMT")));
+        QCOMPARE(watched.stand_ins.beep.count, 2);
+        watched.tick(modifiedAt(QStringLiteral("Mon, 07 Nov 1994 10:15:49 GMT")));
+        QCOMPARE(watched.stand_ins.beep.count, 4);
+        QCOMPARE(watched.stamp(), QStringLiteral("Mon, 07 Nov 1994 10:15"));
     }
 
     void aStampIsShownAsPlainText() {

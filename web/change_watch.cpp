@@ -38,7 +38,7 @@ bool ChangeWatch::mayCheckNow() const {
 ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& stampOnShow) {
     const QString host = failure::hostOf(address);
     try {
-        transfer_.OpenURL(address, watch::conditionalHeaders(validators_));
+        transfer_.OpenURL(address, watch::conditionalHeaders(validators_.value_or(watch::Validators{})));
         const watch::Response response{transfer_.ResponseCode(), transfer_.GetHeader(QStringLiteral("Last-modified")),
                                        transfer_.GetHeader(QStringLiteral("ETag")),
                                        transfer_.GetHeader(QStringLiteral("Retry-After"))};
@@ -52,11 +52,14 @@ ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& sta
 
 ChangeWatch::Outcome ChangeWatch::decide(const watch::Verdict& verdict, const QString& stampOnShow) {
     switch (verdict.kind) {
-    case watch::Verdict::Kind::Stamp:
+    case watch::Verdict::Kind::Stamp: {
+        const bool changed =
+            validators_ ? watch::isAnotherVersion(*validators_, verdict.validators) : verdict.stamp != stampOnShow;
         validators_ = verdict.validators;
-        if (verdict.stamp != stampOnShow)
+        if (changed)
             return {Outcome::Kind::NewStamp, verdict.stamp, {}};
         return {Outcome::Kind::NoChange, {}, {}};
+    }
     case watch::Verdict::Kind::Unchanged:
         return {Outcome::Kind::NoChange, {}, {}};
     case watch::Verdict::Kind::Failed:

@@ -6,21 +6,23 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class InternetTransfer;
 
 // Watches the feed for changes: asks its server for the feed, conditionally on what the last full
 // answer said, and decides what the window makes of each answer. It keeps all that the checks
-// remember between ticks: the validators, a server's Retry-After deadline, and whether a check
-// is running.
+// remember between ticks: the last answer's validators, a server's Retry-After deadline, and
+// whether a check is running.
 class ChangeWatch {
 public:
     // What one check found, for the window to apply.
     struct Outcome {
         enum class Kind {
-            // A stamp other than the one on show: show `stamp`.
+            // Another version of the feed than the last answer's: show `stamp`. The first answer
+            // is compared by its stamp with the one on show.
             NewStamp,
-            // The feed is unchanged, or its stamp is the one on show.
+            // The feed is unchanged.
             NoChange,
             // The request failed or the answer was no feed: `error` says why in plain words,
             // naming the host ("blog.example did not answer within 30 s").
@@ -46,7 +48,8 @@ private:
     Outcome decide(const watch::Verdict& verdict, const QString& stampOnShow);
 
     InternetTransfer& transfer_;
-    watch::Validators validators_;
+    // What the last answered check said; none before the first.
+    std::optional<watch::Validators> validators_;
     QDeadlineTimer nextCheckAllowed_;
     bool checking_ = false;
 };

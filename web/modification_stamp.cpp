@@ -61,6 +61,12 @@ QString modificationStamp(const QString& lastModified) {
     return trimSpaces(lastModified).left(stampLength);
 }
 
+bool isAnotherVersion(const Validators& before, const Validators& now) {
+    if (trimSpaces(before.lastModified) != trimSpaces(now.lastModified))
+        return true;
+    return !before.etag.isEmpty() && !now.etag.isEmpty() && before.etag != now.etag;
+}
+
 QList<QPair<QString, QString>> conditionalHeaders(const Validators& known) {
     QList<QPair<QString, QString>> headers;
     if (fitsOnHeaderLine(known.lastModified))

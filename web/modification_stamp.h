@@ -20,6 +20,11 @@ struct Validators {
     QString etag;
 };
 
+// Whether `now` names another version of the feed than `before`: the whole Last-modified values
+// differ (spaces around them aside), or both carry an ETag and the ETags differ. The stamp on show
+// is cut to the minute; this comparison sees a change within the same minute.
+bool isAnotherVersion(const Validators& before, const Validators& now);
+
 // If-Modified-Since and If-None-Match for the validators that fit on a header line; none for a
 // first check. A value with control characters or of more than 1,024 characters is left out.
 QList<QPair<QString, QString>> conditionalHeaders(const Validators& known);
