@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     const Platform platform{shell, beep, messages, tray, transfer, [] { return std::make_unique<CurlHttpRequest>(); }};
 
     Form1 window(platform);
+    // Shows the window itself, before the requests of start-up.
     window.Form_Load();
-    window.show();
     return QApplication::exec();
 }

@@ -219,6 +219,9 @@ void Form1::Form_Load() {
     continueOnError([this] { readBrandingRecord(); });
     continueOnError([this] { enableFullRowSelection(); });
     continueOnError([this] { addTrayIcon(); });
+    // A slow or silent feed host must not keep the window off the screen: the requests below
+    // wait while painting it.
+    show();
     continueOnError([this] { listFeed(true); });
     continueOnError([this] { readFirstStamp(); });
 }

@@ -34,8 +34,9 @@ public:
     explicit Form1(const Platform& platform, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // The start-up sequence: branding, full-row selection, tray icon, listing, first stamp.
-    // Every step runs under continue-on-error: a failure is skipped and nothing reaches the user.
+    // The start-up sequence: branding, full-row selection, tray icon; then the window is shown, and
+    // the listing and the first stamp follow with the window on the screen, painting while they
+    // wait. Every step runs under continue-on-error: a failure is skipped and nothing reaches the user.
     void Form_Load();
     // Its first step alone: fills the contact line, the caption, the hidden feed address and the
     // site line from the branding record.
