@@ -12,6 +12,7 @@
 #include "window/click_label.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFontInfo>
@@ -242,24 +243,43 @@ void Form1::readFirstStamp() {
 void Form1::Timer1_Timer() {
     // A tick can come while the error box is open (see main_window.h); the watch then skips it.
     watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
-        switch (outcome.kind) {
-        case ChangeWatch::Outcome::Kind::NewStamp:
+        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp) {
             platform_.beep.beep();
             Labelx->setText(outcome.stamp);
             platform_.beep.beep();
-            break;
-        case ChangeWatch::Outcome::Kind::Failed:
-            platform_.messages.show(this, QStringLiteral("The feed could not be checked: %1.").arg(outcome.error),
-                                    settings::programTitle());
-            break;
-        case ChangeWatch::Outcome::Kind::NoChange:
-            break;
         }
+        showWatchState();
+        if (outcome.kind == ChangeWatch::Outcome::Kind::Failed)
+            reportOutageIfSeen();
     });
+}
+
+// While checks fail, the stamp and the tray icon say when the last one failed and why.
+void Form1::showWatchState() {
+    const auto& outage = watch_->outage();
+    if (!outage) {
+        Labelx->setToolTip({});
+        platform_.tray.setToolTip(trayIconData.szTip);
+        return;
+    }
+    const QString line = QStringLiteral("Last check failed at %1: %2")
+                             .arg(outage->lastFailedAt.toString(QStringLiteral("HH:mm")), outage->error);
+    Labelx->setToolTip(line);
+    platform_.tray.setToolTip(trayIconData.szTip + QLatin1Char('\n') + line);
+}
+
+// One box per outage, and only on the screen: a window in the tray gets its box when it comes back.
+void Form1::reportOutageIfSeen() {
+    if (!isVisible() || isMinimized() || !watch_->takeUnreportedOutage())
+        return;
+    platform_.messages.show(this, QStringLiteral("The feed could not be checked: %1.").arg(watch_->outage()->error),
+                            settings::programTitle());
 }
 
 void Form1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Restored from the tray during an outage: its box now, once the window is back.
+    QTimer::singleShot(0, this, &Form1::reportOutageIfSeen);
     if (!centred_) {
         centred_ = true;
         centreOnScreen(this);
@@ -268,8 +288,11 @@ void Form1::showEvent(QShowEvent* event) {
 
 void Form1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         Form_Resize();
+        if (!isMinimized())
+            QTimer::singleShot(0, this, &Form1::reportOutageIfSeen);
+    }
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -119,6 +119,11 @@ private:
     void addTrayIcon();
     void readFirstStamp();
 
+    // What the change watch found (reader/main_window.cpp): the outage's error on the stamp's and
+    // the tray icon's tooltips, and its one message box.
+    void showWatchState();
+    void reportOutageIfSeen();
+
     // Tray icon actions.
     void onTrayActivated(TrayActivation activation);
     void applyTrayAction(int message);

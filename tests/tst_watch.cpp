@@ -236,6 +236,27 @@ private Q_SLOTS:
         QCOMPARE(watched.transfer.requests.size(), 3);
     }
 
+    void anOutageIsToldOnceAndEndsWithTheFirstAnsweredCheck() {
+        Watched watched;
+        watched.check(modifiedAt(sunday));
+        QVERIFY(!watched.watch.outage());
+        QVERIFY(!watched.watch.takeUnreportedOutage());
+        watched.check(failing(QStringLiteral("Failed to connect")));
+        QVERIFY(watched.watch.takeUnreportedOutage());
+        watched.check(status(500, QStringLiteral("Internal Server Error")));
+        QVERIFY(!watched.watch.takeUnreportedOutage());
+        QCOMPARE(watched.watch.outage()->error, QStringLiteral("127.0.0.1 answered 500 Internal Server Error"));
+        QVERIFY(qAbs(watched.watch.outage()->lastFailedAt.secsTo(QDateTime::currentDateTime())) < 5);
+        // A 304 is an answer: the outage is over, and the next failure begins another.
+        watched.check(status(304, QStringLiteral("Not Modified")));
+        QVERIFY(!watched.watch.outage());
+        watched.check(failing(QStringLiteral("Failed to connect")));
+        QVERIFY(watched.watch.takeUnreportedOutage());
+        // The version is the last answer's: a changed one after the outage is a change.
+        watched.check(modifiedAt(monday));
+        QCOMPARE(watched.lastKind(), Kind::NewStamp);
+    }
+
     void aCheckDuringACheckOrWhileItsOutcomeIsAppliedDoesNothing() {
         Watched watched;
         watched.check(modifiedAt(sunday));

@@ -18,7 +18,7 @@ const QString offlineBranding = QStringLiteral(TOVRIN_TEST_DATA_DIR "/loopback_b
 const QString sunday = QStringLiteral("Sun, 06 Nov 1994 08:49:37 GMT");
 const QString monday = QStringLiteral("Mon, 07 Nov 1994 10:15:00 GMT");
 
-// A loaded main window whose watch talks to a scripted transfer; `first` answers the start-up check.
+// A loaded main window (on the screen) whose watch talks to a scripted transfer; `first` answers the start-up check.
 struct WatchedWindow {
     explicit WatchedWindow(const ScriptedAnswer& first) {
         auto scripted = std::make_unique<ScriptedTransfer>();
@@ -113,6 +113,48 @@ private Q_SLOTS:
         watched.tick(modifiedAt(sunday));
         QCOMPARE(watched.transfer->requests.size(), 3);
         QCOMPARE(watched.stand_ins.messages.shown.size(), 1);
+    }
+
+    void anOutageShowsOneBoxThenTellsOnTheStampUntilTheFeedAnswers() {
+        WatchedWindow watched(modifiedAt(sunday));
+        for (int tick = 0; tick < 4; ++tick)
+            watched.tick(tick % 2 ? failing(QStringLiteral("refused")) : status(502, QStringLiteral("Bad Gateway")));
+        QCOMPARE(watched.stand_ins.messages.shown.size(), 1);
+        const QRegularExpression told(
+            QStringLiteral("^Last check failed at \\d\\d:\\d\\d: could not connect to 127.0.0.1$"));
+        QVERIFY2(told.match(watched.window->Labelx->toolTip()).hasMatch(),
+                 qPrintable(watched.window->Labelx->toolTip()));
+        QVERIFY(watched.stand_ins.tray.toolTip.endsWith(watched.window->Labelx->toolTip()));
+        // Recovery with another version beeps as usual, and a failure after it is a new outage.
+        watched.tick(modifiedAt(monday));
+        QTRY_COMPARE(watched.stand_ins.beep.count, 2);
+        QVERIFY(watched.window->Labelx->toolTip().isEmpty());
+        QCOMPARE(watched.stand_ins.tray.toolTip, QStringLiteral("Tovrin"));
+        watched.tick(failing(QStringLiteral("refused")));
+        QCOMPARE(watched.stand_ins.messages.shown.size(), 2);
+    }
+
+    void anOutageInTheTrayShowsNoBoxUntilTheWindowIsBack_data() {
+        QTest::addColumn<bool>("lastsUntilRestored");
+        QTest::newRow("lasting") << true;
+        QTest::newRow("over before") << false;
+    }
+    void anOutageInTheTrayShowsNoBoxUntilTheWindowIsBack() {
+        QFETCH(bool, lastsUntilRestored);
+        WatchedWindow watched(modifiedAt(sunday));
+        QVERIFY(QTest::qWaitForWindowExposed(watched.window.get()));
+        watched.window->minimiseToTray();
+        QTRY_VERIFY(!watched.window->isVisible());
+        watched.tick(failing(QStringLiteral("refused")));
+        watched.tick(failing(QStringLiteral("refused")));
+        QVERIFY(watched.stand_ins.messages.shown.isEmpty());
+        QVERIFY(watched.stand_ins.tray.toolTip.contains(QStringLiteral("could not connect to 127.0.0.1")));
+        if (!lastsUntilRestored)
+            watched.tick(modifiedAt(sunday));
+        watched.stand_ins.tray.activate(TrayActivation::DoubleClick);
+        QTRY_VERIFY(watched.window->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(watched.stand_ins.messages.shown.size(), lastsUntilRestored ? 1 : 0);
     }
 
     void aTickDuringACheckOrItsErrorBoxDoesNothing() {

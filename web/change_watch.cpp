@@ -26,9 +26,28 @@ void ChangeWatch::check(const QString& address, const QString& stampOnShow, cons
         return;
     const QScopedValueRollback running(checking_, true);
     const Outcome outcome = ask(address, stampOnShow);
+    noteOutage(outcome);
     apply(outcome);
     if (outcome.kind != Outcome::Kind::Failed)
         transfer_.Cancel();
+}
+
+bool ChangeWatch::takeUnreportedOutage() {
+    if (!outage_ || outage_->reported)
+        return false;
+    outage_->reported = true;
+    return true;
+}
+
+void ChangeWatch::noteOutage(const Outcome& outcome) {
+    if (outcome.kind != Outcome::Kind::Failed) {
+        outage_.reset();
+        return;
+    }
+    if (!outage_)
+        outage_.emplace();
+    outage_->error = outcome.error;
+    outage_->lastFailedAt = QDateTime::currentDateTime();
 }
 
 bool ChangeWatch::mayCheckNow() const {

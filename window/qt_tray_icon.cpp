@@ -43,6 +43,10 @@ void QtTrayIcon::add(const TrayIconData& data) {
     icon_->show();
 }
 
+void QtTrayIcon::setToolTip(const QString& text) {
+    icon_->setToolTip(text);
+}
+
 void QtTrayIcon::remove(const TrayIconData&) {
     icon_->hide();
 }

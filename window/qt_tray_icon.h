@@ -14,6 +14,7 @@ public:
 
     bool isAvailable() const override;
     void add(const TrayIconData& data) override;
+    void setToolTip(const QString& text) override;
     void remove(const TrayIconData& data) override;
     void setActivationHandler(std::function<void(TrayActivation)> handler) override;
 

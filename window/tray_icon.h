@@ -24,6 +24,8 @@ public:
     virtual bool isAvailable() const = 0;
     // Shows the icon; adding an icon that is already shown changes nothing.
     virtual void add(const TrayIconData& data) = 0;
+    // Replaces the icon's tooltip, shown or not; the next add shows the icon with data.szTip again.
+    virtual void setToolTip(const QString& text) = 0;
     // Takes the icon away; removing an absent icon changes nothing.
     virtual void remove(const TrayIconData& data) = 0;
     // Called on every activation of the icon.

@@ -12,6 +12,8 @@ void RecordingMessageBox::show(QWidget*, const QString& text, const QString& cap
 void RecordingTrayIcon::add(const TrayIconData& data) {
     ++addCalls;
     lastData = data;
+    if (!shown)
+        toolTip = data.szTip;
     shown = true;
 }
 

@@ -45,6 +45,7 @@ class RecordingTrayIcon final : public TrayIcon {
 public:
     bool isAvailable() const override { return available; }
     void add(const TrayIconData& data) override;
+    void setToolTip(const QString& text) override { toolTip = text; }
     void remove(const TrayIconData& data) override;
     void setActivationHandler(std::function<void(TrayActivation)> handler) override { handler_ = std::move(handler); }
     void activate(TrayActivation activation);
@@ -54,6 +55,7 @@ public:
     int addCalls = 0;
     int removeCalls = 0;
     TrayIconData lastData;
+    QString toolTip;
 
 private:
     std::function<void(TrayActivation)> handler_;
