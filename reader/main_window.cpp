@@ -35,6 +35,9 @@ QRect twipsRect(int left, int top, int width, int height) {
     return {px(left), px(top), px(width), px(height)};
 }
 
+// The two beeps of a change are this far apart, so that they are heard as two.
+constexpr std::chrono::milliseconds secondBeepDelay{200};
+
 QCursor handPointer() {
     return QCursor(QPixmap(QStringLiteral(":/resources/pointer.png")), 12, 1);
 }
@@ -243,15 +246,19 @@ void Form1::readFirstStamp() {
 void Form1::Timer1_Timer() {
     // A tick can come while the error box is open (see main_window.h); the watch then skips it.
     watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
-        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp) {
-            platform_.beep.beep();
-            Labelx->setText(outcome.stamp);
-            platform_.beep.beep();
-        }
+        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp)
+            announceNewStamp(outcome.stamp);
         showWatchState();
         if (outcome.kind == ChangeWatch::Outcome::Kind::Failed)
             reportOutageIfSeen();
     });
+}
+
+// The second beep comes later from the event loop, so the window is never held up between them.
+void Form1::announceNewStamp(const QString& stamp) {
+    platform_.beep.beep();
+    Labelx->setText(stamp);
+    QTimer::singleShot(secondBeepDelay, this, [this] { platform_.beep.beep(); });
 }
 
 // While checks fail, the stamp and the tray icon say when the last one failed and why.

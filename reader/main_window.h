@@ -119,8 +119,9 @@ private:
     void addTrayIcon();
     void readFirstStamp();
 
-    // What the change watch found (reader/main_window.cpp): the outage's error on the stamp's and
-    // the tray icon's tooltips, and its one message box.
+    // What the change watch found (reader/main_window.cpp): two beeps around a new stamp, the
+    // outage's error on the stamp's and the tray icon's tooltips, its one message box.
+    void announceNewStamp(const QString& stamp);
     void showWatchState();
     void reportOutageIfSeen();
 

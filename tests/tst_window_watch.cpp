@@ -56,12 +56,18 @@ private Q_SLOTS:
         QCOMPARE(watched.transfer->cancelCalls, 1);
     }
 
-    void aChangedStampBeepsTwiceAndTheSameStampAgainDoesNothing() {
+    void aChangeBeepsTwiceAbout200msApartAndTheSameValueAgainDoesNothing() {
         WatchedWindow watched(modifiedAt(sunday));
         watched.tick(modifiedAt(monday));
-        QCOMPARE(watched.stand_ins.beep.count, 2);
+        QCOMPARE(watched.stand_ins.beep.count, 1);
         QCOMPARE(watched.stamp(), QStringLiteral("Mon, 07 Nov 1994 10:15"));
+        QTRY_COMPARE(watched.stand_ins.beep.count, 2);
+        const auto gap = watched.stand_ins.beep.times.at(1) - watched.stand_ins.beep.times.at(0);
+        // Returned from the tick with one beep: the second never held the window up.
+        QVERIFY2(gap >= std::chrono::milliseconds(180),
+                 qPrintable(QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count())));
         watched.tick(modifiedAt(monday));
+        QTest::qWait(300);
         QCOMPARE(watched.stand_ins.beep.count, 2);
         QVERIFY(watched.stand_ins.messages.shown.isEmpty());
         QCOMPARE(watched.transfer->cancelCalls, 3);
@@ -70,9 +76,9 @@ private Q_SLOTS:
     void aChangeWithinTheSameMinuteIsAChange() {
         WatchedWindow watched(modifiedAt(monday));
         watched.tick(modifiedAt(QStringLiteral("Mon, 07 Nov 1994 10:15:42 GMT")));
-        QCOMPARE(watched.stand_ins.beep.count, 2);
+        QTRY_COMPARE(watched.stand_ins.beep.count, 2);
         watched.tick(modifiedAt(QStringLiteral("Mon, 07 Nov 1994 10:15:49 GMT")));
-        QCOMPARE(watched.stand_ins.beep.count, 4);
+        QTRY_COMPARE(watched.stand_ins.beep.count, 4);
         QCOMPARE(watched.stamp(), QStringLiteral("Mon, 07 Nov 1994 10:15"));
     }
 
@@ -87,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(watched.stamp(), QStringLiteral("Label9"));
         QVERIFY(watched.stand_ins.messages.shown.isEmpty());
         watched.tick(modifiedAt(sunday));
-        QCOMPARE(watched.stand_ins.beep.count, 2);
+        QTRY_COMPARE(watched.stand_ins.beep.count, 2);
         QCOMPARE(watched.stamp(), QStringLiteral("Sun, 06 Nov 1994 08:49"));
     }
 

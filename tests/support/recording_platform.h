@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 // Records every address handed to the desktop instead of opening it.
 class RecordingShellOpen final : public ShellOpen {
@@ -19,11 +21,15 @@ public:
     QStringList opened;
 };
 
-// Counts beeps instead of sounding them.
+// Counts beeps instead of sounding them, and notes when each came.
 class CountingBeep final : public Beep {
 public:
-    void beep() override { ++count; }
+    void beep() override {
+        ++count;
+        times.push_back(std::chrono::steady_clock::now());
+    }
     int count = 0;
+    std::vector<std::chrono::steady_clock::time_point> times;
 };
 
 // A shown message, as the user would have read it.
