@@ -7,13 +7,28 @@
 
 namespace {
 
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
 QString readFailure(const QString& path, const QString& reason) {
-    return QStringLiteral("Could not read the accounts list \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("Could not read the accounts list \"%1\": %2.").arg(nativePath(path), reason);
 }
 
 QString saveFailure(const QString& path, const QString& reason) {
-    return QStringLiteral("Could not save the accounts list to \"%1\": %2.")
-        .arg(QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("Could not save the accounts list to \"%1\": %2.").arg(nativePath(path), reason);
+}
+
+QString entryText(const QByteArray& line) {
+    // Decoding drops one byte-order mark, so a line may only turn out empty once it is text. Any
+    // further marks go too: an entry kept starting with one would lose it on the next read, and
+    // an entry of marks alone would show as an empty one and vanish after a save.
+    QString text = QString::fromLocal8Bit(line);
+    qsizetype marks = 0;
+    while (marks < text.size() && text.at(marks) == QChar::ByteOrderMark)
+        ++marks;
+    text.remove(0, marks);
+    return text;
 }
 
 // Writes all of bytes, or returns false with the device's error. A short write is retried, so that a
@@ -35,29 +50,24 @@ QString listFilePath(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("listxml.txt"));
 }
 
-QStringList parseListFile(const QByteArray& bytes) {
-    QStringList entries;
+QList<ListFileEntry> parseListFile(const QByteArray& bytes) {
+    QList<ListFileEntry> entries;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        // Decoding drops one byte-order mark, so a line may only turn out empty once it is text. Any
-        // further marks go too: an entry kept starting with one would lose it on the next read, and
-        // an entry of marks alone would show as an empty one and vanish after a save.
-        QString entry = QString::fromLocal8Bit(line);
-        qsizetype marks = 0;
-        while (marks < entry.size() && entry.at(marks) == QChar::ByteOrderMark)
-            ++marks;
-        entry.remove(0, marks);
-        if (!entry.isEmpty())
-            entries << entry;
+        QString text = entryText(line);
+        if (!text.isEmpty())
+            entries.append({std::move(text), std::move(line)});
     }
     return entries;
 }
 
-QByteArray formatListFile(const QStringList& entries) {
+QByteArray formatListFile(const QList<ListFileEntry>& entries) {
     QByteArray bytes;
-    for (const QString& entry : entries)
-        bytes += entry.toLocal8Bit() + "\r\n";
+    for (const ListFileEntry& entry : entries) {
+        const bool untouched = !entry.bytes.isEmpty() && entryText(entry.bytes) == entry.text;
+        bytes += (untouched ? entry.bytes : entry.text.toLocal8Bit()) + "\r\n";
+    }
     return bytes;
 }
 
@@ -74,7 +84,7 @@ ListFileResult readListFile(const QString& path) {
     return {parseListFile(bytes), {}};
 }
 
-ListFileResult saveListFile(const QString& path, const QStringList& entries) {
+ListFileResult saveListFile(const QString& path, const QList<ListFileEntry>& entries) {
     QSaveFile file(path);
     // Unbuffered, so that every write is checked here: a failure in a flush at commit time can go unreported.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -2,6 +2,7 @@
 #include "accounts/list_file.h"
 #include "reader/main_window.h"
 #include "reader/settings.h"
+#include "tests/support/list_file_texts.h"
 #include "tests/support/recording_platform.h"
 
 #include <QApplication>
@@ -147,15 +148,16 @@ class AccountsDialogTest : public QObject {
 private Q_SLOTS:
     void showAccountsListsTheFileAndCloseRewritesIt() {
         Accounts accounts;
-        QVERIFY(writeBytes(accounts.path(), "a\r\n\r\n b \r\n"));
+        QVERIFY(writeBytes(accounts.path(), "a\r\n\r\n b \r\ncaf\xe9\r\n"));
         QPointer<Form2> dialog = accounts.showAccounts();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("RSS Accounts"));
-        QCOMPARE(entriesOf(dialog), (QStringList{"a", " b "}));
+        QCOMPARE(entriesOf(dialog), (QStringList{"a", " b ", "caf\uFFFD"}));
 
+        // Entries the user did not touch go back byte for byte, even those that do not decode.
         dialog->Command7->click();
         QTRY_VERIFY(!dialog);
-        QCOMPARE(fileBytes(accounts.path()), QByteArray("a\r\n b \r\n"));
+        QCOMPARE(fileBytes(accounts.path()), QByteArray("a\r\n b \r\ncaf\xe9\r\n"));
     }
 
     void aMissingFileGivesAnEmptyDialogAndAddTwiceSavesItTwice() {
@@ -195,7 +197,7 @@ private Q_SLOTS:
         dialog->Command2->click();
         QCOMPARE(entriesOf(dialog), left);
         dialog->Command7->click();
-        QCOMPARE(fileBytes(accounts.path()), formatListFile(left));
+        QCOMPARE(fileBytes(accounts.path()), formatListFile(typedEntries(left)));
     }
 
     void askingAgainWhileShownKeepsUnsavedEntriesInTheOneDialog() {

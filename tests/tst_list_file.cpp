@@ -1,4 +1,5 @@
 #include "accounts/list_file.h"
+#include "tests/support/list_file_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,9 @@ private Q_SLOTS:
             << QByteArray("a\r\nb") << QStringList{"a", "b"} << QByteArray("a\r\nb\r\n");
         QTest::newRow("duplicates stay") << QByteArray("a\r\na\r\n") << QStringList{"a", "a"}
                                          << QByteArray("a\r\na\r\n");
+        QTest::newRow("bytes that do not decode show as U+FFFD and are written back as they were")
+            << QByteArray("caf\xe9\r\n\xff\xfe\xfd\r\n") << QStringList{u"caf\uFFFD"_qs, u"\uFFFD\uFFFD\uFFFD"_qs}
+            << QByteArray("caf\xe9\r\n\xff\xfe\xfd\r\n");
         QTest::newRow("locale text") << QByteArray("caf\xc3\xa9\r\n") << QStringList{QStringLiteral("caf\u00e9")}
                                      << QByteArray("caf\xc3\xa9\r\n");
     }
@@ -58,11 +62,19 @@ private Q_SLOTS:
 
         const ListFileResult read = readListFile(path);
         QVERIFY2(read, qPrintable(read.error));
-        QCOMPARE(read.entries, entries);
+        QCOMPARE(textsOf(read.entries), entries);
 
         const ListFileResult saved = saveListFile(path, read.entries);
         QVERIFY2(saved, qPrintable(saved.error));
         QCOMPARE(fileBytes(path), rewritten);
+    }
+
+    void entriesTheUserChangedAreWrittenAnewTheOthersByteForByte() {
+        QList<ListFileEntry> entries = parseListFile("caf\xe9\r\nold\xff\r\n\xfe\r\n");
+        QCOMPARE(entries.size(), 3);
+        entries[1].text = u"new \u00e9"_qs;
+        entries.append(ListFileEntry(u"added"_qs));
+        QCOMPARE(formatListFile(entries), QByteArray("caf\xe9\r\nnew \xc3\xa9\r\n\xfe\r\nadded\r\n"));
     }
 
     void aMissingFileIsAnEmptyListAndTheSaveCreatesIt() {
@@ -73,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(read.entries.isEmpty());
         QVERIFY(!QFile::exists(path));
 
-        QVERIFY(saveListFile(path, {"a"}));
+        QVERIFY(saveListFile(path, typedEntries({"a"})));
         QCOMPARE(fileBytes(path), QByteArray("a\r\n"));
     }
 
@@ -81,7 +93,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString path = listFilePath(folder.path());
         writeBytes(path, QByteArray(4096, 'x'));
-        QVERIFY(saveListFile(path, {"b"}));
+        QVERIFY(saveListFile(path, typedEntries({"b"})));
         QCOMPARE(fileBytes(path), QByteArray("b\r\n"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listxml.txt"});
     }
@@ -95,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(!read);
         QVERIFY2(read.error.contains(path) && read.error.contains("directory"), qPrintable(read.error));
 
-        const ListFileResult saved = saveListFile(path, {"a"});
+        const ListFileResult saved = saveListFile(path, typedEntries({"a"}));
         QVERIFY(!saved);
         QVERIFY2(saved.error.contains(path) && saved.error.contains("directory"), qPrintable(saved.error));
         QVERIFY(QFileInfo(path).isDir());
