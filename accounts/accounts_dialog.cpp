@@ -68,7 +68,7 @@ void Form2::Form_Load() {
 void Form2::readListFile() {
     List1->clear();
     const ListFileResult read = ::readListFile(listFilePath_);
-    listFileUnread_ = !read;
+    listFileKept_ = !read;
     if (!read)
         messages_.show(this, read.error, dialogCaption);
     for (const ListFileEntry& entry : read.entries) {
@@ -92,7 +92,7 @@ void Form2::Command7_Click() {
 }
 
 bool Form2::Form_QueryUnload() {
-    if (listFileUnread_)
+    if (listFileKept_)
         return true;
     QList<ListFileEntry> entries;
     for (int row = 0; row < List1->count(); ++row) {

@@ -56,8 +56,9 @@ private:
 
     MessageBox& messages_;
     QString listFilePath_;
-    // Set while the list file could not be read: saving then would overwrite entries the user never saw.
-    bool listFileUnread_ = false;
+    // Set while the list file must stay as it is: one that could not be read, or that is too large,
+    // would lose entries the user never saw.
+    bool listFileKept_ = false;
     // Held once the main window has closed. Only then: were it held while the main window merely hides
     // in the tray, its release would end the program with the window still there.
     std::optional<QEventLoopLocker> programRunning_;

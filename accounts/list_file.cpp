@@ -3,7 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,11 +20,101 @@ QString nativePath(const QString& path) {
 }
 
 QString readFailure(const QString& path, const QString& reason) {
-    return QStringLiteral("Could not read the accounts list \"%1\": %2.").arg(nativePath(path), reason);
+    return QStringLiteral("Could not read the accounts list \"%1\": %2. The file is left as it is.")
+        .arg(nativePath(path), reason);
 }
 
 QString saveFailure(const QString& path, const QString& reason) {
     return QStringLiteral("Could not save the accounts list to \"%1\": %2.").arg(nativePath(path), reason);
+}
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What a path is when it is not a regular file, in the words of a reason.
+QString notARegularFile(mode_t mode) {
+    const char* kind = S_ISDIR(mode)    ? "a directory"
+                       : S_ISFIFO(mode) ? "a named pipe"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "not a file";
+    return QStringLiteral("it is %1, not a regular file").arg(QLatin1String(kind));
+}
+
+// A file descriptor, closed with the object.
+class OpenFile {
+public:
+    explicit OpenFile(int descriptor)
+        : descriptor_(descriptor) {}
+    ~OpenFile() {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+// Reads at most limit bytes, and one more when there are more: the caller tells a file that is too
+// large by its size. Returns nothing, with errno set, when a read fails.
+std::optional<QByteArray> readAtMost(int descriptor, qint64 limit) {
+    QByteArray bytes;
+    char buffer[65536];
+    while (bytes.size() <= limit) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        bytes.append(buffer, qsizetype(std::min<qint64>(got, limit + 1 - bytes.size())));
+    }
+    return bytes;
+}
+
+QString tooLarge() {
+    return QStringLiteral("it is too large (more than %1 MiB or %2 entries)")
+        .arg(maxListFileBytes / (1024 * 1024))
+        .arg(QLocale(QLocale::English).toString(qlonglong(maxListFileEntries)));
+}
+
+// The bytes of the regular file at path, or the reason for a failure; a missing file gives none.
+struct FileBytes {
+    QByteArray bytes;
+    QString failure;
+};
+
+FileBytes readRegularFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    // Looked at before opening, so that no device or pipe is ever opened; checked again once open,
+    // in case the path was swapped in between.
+    if (::stat(name.constData(), &status) != 0)
+        return {{}, errno == ENOENT ? QString() : systemReason(errno)};
+    if (!S_ISREG(status.st_mode))
+        return {{}, notARegularFile(status.st_mode)};
+    if (status.st_size > maxListFileBytes)
+        return {{}, tooLarge()};
+    // Without blocking: opening a pipe swapped in for the file would otherwise wait for a writer for ever.
+    const OpenFile file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0)
+        return {{}, systemReason(errno)};
+    if (::fstat(file.get(), &status) != 0)
+        return {{}, systemReason(errno)};
+    if (!S_ISREG(status.st_mode))
+        return {{}, notARegularFile(status.st_mode)};
+    const std::optional<QByteArray> bytes = readAtMost(file.get(), maxListFileBytes);
+    if (!bytes)
+        return {{}, systemReason(errno)};
+    if (bytes->size() > maxListFileBytes)
+        return {{}, tooLarge()};
+    return {*bytes, {}};
 }
 
 QString entryText(const QByteArray& line) {
@@ -72,16 +170,13 @@ QByteArray formatListFile(const QList<ListFileEntry>& entries) {
 }
 
 ListFileResult readListFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(path))
-            return {};
-        return {{}, readFailure(path, file.errorString())};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {{}, readFailure(path, file.errorString())};
-    return {parseListFile(bytes), {}};
+    const FileBytes file = readRegularFile(path);
+    if (!file.failure.isEmpty())
+        return {{}, readFailure(path, file.failure)};
+    QList<ListFileEntry> entries = parseListFile(file.bytes);
+    if (entries.size() > maxListFileEntries)
+        return {{}, readFailure(path, tooLarge())};
+    return {std::move(entries), {}};
 }
 
 ListFileResult saveListFile(const QString& path, const QList<ListFileEntry>& entries) {

@@ -7,6 +7,10 @@
 // The accounts list file: one entry per line, each followed by CR LF, in the locale's 8-bit encoding,
 // with no header, quoting or escaping.
 
+// The most the list file may hold: a larger file is reported as too large and never saved over.
+constexpr qint64 maxListFileBytes = 1024 * 1024;
+constexpr qsizetype maxListFileEntries = 10'000;
+
 // The list file's path inside the program's folder.
 QString listFilePath(const QString& programFolder);
 
@@ -40,7 +44,9 @@ struct ListFileResult {
     explicit operator bool() const { return error.isEmpty(); }
 };
 
-// Reads the list file at path. A missing file is an empty list, not a failure.
+// Reads the list file at path. A missing file is an empty list, not a failure. Only a regular file
+// is read (a symbolic link to one is followed), without ever waiting on it; anything else, and a file
+// over maxListFileBytes or maxListFileEntries, is a failure.
 ListFileResult readListFile(const QString& path);
 // Replaces the file at path with entries through a temporary file in the same folder, renamed over the
 // old one only once every byte is written and flushed: on failure the old file keeps its contents.

@@ -226,20 +226,53 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(second), QStringList{"b"});
     }
 
+    // The dialog opens at once on whatever stands at the list file's path, tells what it found, and
+    // closes without writing over it.
+    void aFileThatCannotBeReadIsReportedAndNotSavedOver_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a directory") << "directory"
+                                     << "it is a directory, not a regular file" << QStringList();
+        QTest::newRow("a named pipe") << "pipe"
+                                      << "it is a named pipe, not a regular file" << QStringList();
+        QTest::newRow("a link to an endless device") << "/dev/zero"
+                                                     << "it is a character device" << QStringList();
+        QTest::newRow("over 1 MiB") << "large"
+                                    << "it is too large" << QStringList();
+    }
     void aFileThatCannotBeReadIsReportedAndNotSavedOver() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, shown);
         Accounts accounts;
-        QVERIFY(QDir().mkdir(accounts.path()));
+        if (kind == u"directory")
+            QVERIFY(QDir().mkdir(accounts.path()));
+        if (kind == u"pipe")
+            QCOMPARE(::mkfifo(qPrintable(accounts.path()), 0600), 0);
+        if (kind.startsWith(u'/'))
+            QVERIFY(QFile::link(kind, accounts.path()));
+        if (kind == u"large")
+            QVERIFY(writeBytes(accounts.path(), QByteArray(maxListFileBytes + 1, 'a')));
+        struct stat before {};
+        QCOMPARE(::lstat(qPrintable(accounts.path()), &before), 0);
+
         QPointer<Form2> dialog = accounts.showAccounts();
         QVERIFY(dialog);
-        QCOMPARE(entriesOf(dialog), QStringList{});
+        QCOMPARE(entriesOf(dialog), shown);
         QCOMPARE(accounts.stand_ins.messages.shown.size(), 1);
-        QVERIFY(accounts.stand_ins.messages.shown.front().text.contains(accounts.path()));
+        const QString message = accounts.stand_ins.messages.shown.front().text;
+        QVERIFY2(message.contains(accounts.path()) && message.contains(reason), qPrintable(message));
 
         // The save is skipped, so the close goes through without a second message.
+        dialog->Command1->click();
         dialog->Command7->click();
         QTRY_VERIFY(!dialog);
         QCOMPARE(accounts.stand_ins.messages.shown.size(), 1);
-        QVERIFY(QFileInfo(accounts.path()).isDir());
+        struct stat after {};
+        QCOMPARE(::lstat(qPrintable(accounts.path()), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_size, before.st_size);
     }
 
     void aFailedSaveKeepsTheDialogOpenWithItsEntries() {

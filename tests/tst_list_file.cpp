@@ -77,6 +77,41 @@ private Q_SLOTS:
         QCOMPARE(formatListFile(entries), QByteArray("caf\xe9\r\nnew \xc3\xa9\r\n\xfe\r\nadded\r\n"));
     }
 
+    void theReadIsBoundedInBytesAndEntries_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint64>("sparseSize"); // a file of this many zero bytes instead, when not 0
+        QTest::addColumn<int>("entries");       // -1: too large
+        const QByteArray line = "http://blog.example/feed.xml\r\n";
+        const QByteArray mebibyte = QByteArray(maxListFileBytes - 2, 'a') + "\r\n";
+        QTest::newRow("1 MiB") << mebibyte << qint64(0) << 1;
+        QTest::newRow("1 MiB and a byte") << mebibyte + 'b' << qint64(0) << -1;
+        QTest::newRow("100 MB, never read") << QByteArray() << qint64(100'000'000) << -1;
+        QTest::newRow("10,000 entries") << line.repeated(maxListFileEntries) << qint64(0) << 10'000;
+        QTest::newRow("10,001 entries") << line.repeated(maxListFileEntries + 1) << qint64(0) << -1;
+        QTest::newRow("10,001 lines, one of them empty")
+            << QByteArray("\r\n") + line.repeated(maxListFileEntries) << qint64(0) << 10'000;
+    }
+    void theReadIsBoundedInBytesAndEntries() {
+        QFETCH(QByteArray, file);
+        QFETCH(qint64, sparseSize);
+        QFETCH(int, entries);
+        QTemporaryDir folder;
+        const QString path = listFilePath(folder.path());
+        writeBytes(path, file);
+        if (sparseSize > 0)
+            QVERIFY(QFile::resize(path, sparseSize));
+
+        const ListFileResult read = readListFile(path);
+        if (entries >= 0) {
+            QVERIFY2(read, qPrintable(read.error));
+            QCOMPARE(read.entries.size(), entries);
+            return;
+        }
+        QVERIFY(read.entries.isEmpty());
+        QVERIFY2(read.error.contains(path) && read.error.contains("too large (more than 1 MiB or 10,000 entries)"),
+                 qPrintable(read.error));
+    }
+
     void aMissingFileIsAnEmptyListAndTheSaveCreatesIt() {
         QTemporaryDir folder;
         const QString path = listFilePath(folder.path());
