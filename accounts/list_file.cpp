@@ -43,6 +43,25 @@ QString notARegularFile(mode_t mode) {
     return QStringLiteral("it is %1, not a regular file").arg(QLatin1String(kind));
 }
 
+// Why a symbolic link at path must not be saved through, or nothing when its target is a regular
+// file of the user's own: a link to someone else's file would let a save rewrite that file.
+std::optional<QString> linkRefusal(const QString& path) {
+    const QString target = QFileInfo(path).symLinkTarget();
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("it is a symbolic link to \"%1\", which does not exist").arg(nativePath(target));
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is a symbolic link to \"%1\", which is not a regular file").arg(nativePath(target));
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("it is a symbolic link to \"%1\", a file of another user").arg(nativePath(target));
+    return std::nullopt;
+}
+
+bool isSymbolicLink(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 // A file descriptor, closed with the object.
 class OpenFile {
 public:
@@ -95,8 +114,11 @@ FileBytes readRegularFile(const QString& path) {
     struct stat status {};
     // Looked at before opening, so that no device or pipe is ever opened; checked again once open,
     // in case the path was swapped in between.
-    if (::stat(name.constData(), &status) != 0)
+    if (::stat(name.constData(), &status) != 0) {
+        if (errno == ENOENT && isSymbolicLink(path))
+            return {{}, *linkRefusal(path)};
         return {{}, errno == ENOENT ? QString() : systemReason(errno)};
+    }
     if (!S_ISREG(status.st_mode))
         return {{}, notARegularFile(status.st_mode)};
     if (status.st_size > maxListFileBytes)
@@ -142,6 +164,27 @@ bool writeAll(QSaveFile& file, const QByteArray& bytes) {
     return true;
 }
 
+// The file a save replaces: path itself, or the file a symbolic link there names; the reason when
+// the save must not go ahead.
+struct SaveTarget {
+    QString path;
+    QString refusal;
+};
+
+SaveTarget saveTarget(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {path, errno == ENOENT ? QString() : systemReason(errno)};
+    if (S_ISREG(status.st_mode))
+        return {path, {}};
+    if (!S_ISLNK(status.st_mode))
+        return {path, notARegularFile(status.st_mode)};
+    if (const std::optional<QString> refusal = linkRefusal(path))
+        return {path, *refusal};
+    // The target itself, so that the temporary file lies beside it and the rename replaces it, not the link.
+    return {QFileInfo(path).canonicalFilePath(), {}};
+}
+
 } // namespace
 
 QString listFilePath(const QString& programFolder) {
@@ -176,11 +219,19 @@ ListFileResult readListFile(const QString& path) {
     QList<ListFileEntry> entries = parseListFile(file.bytes);
     if (entries.size() > maxListFileEntries)
         return {{}, readFailure(path, tooLarge())};
+    // Read, but never to be saved through: the user sees the entries and is told why.
+    if (isSymbolicLink(path))
+        if (const std::optional<QString> refusal = linkRefusal(path))
+            return {std::move(entries),
+                    QStringLiteral("The accounts list \"%1\" will not be saved: %2.").arg(nativePath(path), *refusal)};
     return {std::move(entries), {}};
 }
 
 ListFileResult saveListFile(const QString& path, const QList<ListFileEntry>& entries) {
-    QSaveFile file(path);
+    const SaveTarget target = saveTarget(path);
+    if (!target.refusal.isEmpty())
+        return {{}, saveFailure(path, target.refusal)};
+    QSaveFile file(target.path);
     // Unbuffered, so that every write is checked here: a failure in a flush at commit time can go unreported.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {{}, saveFailure(path, file.errorString())};

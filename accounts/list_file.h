@@ -45,9 +45,11 @@ struct ListFileResult {
 };
 
 // Reads the list file at path. A missing file is an empty list, not a failure. Only a regular file
-// is read (a symbolic link to one is followed), without ever waiting on it; anything else, and a file
-// over maxListFileBytes or maxListFileEntries, is a failure.
+// is read (through symbolic links to one that belongs to the user), without ever waiting on it;
+// anything else, and a file over maxListFileBytes or maxListFileEntries, is a failure.
 ListFileResult readListFile(const QString& path);
 // Replaces the file at path with entries through a temporary file in the same folder, renamed over the
 // old one only once every byte is written and flushed: on failure the old file keeps its contents.
+// Through a symbolic link, the file the link names is replaced, and only when it is a regular file
+// that belongs to the user; anything at path other than a regular file or such a link is a failure.
 ListFileResult saveListFile(const QString& path, const QList<ListFileEntry>& entries);

@@ -2,6 +2,7 @@
 #include "accounts/list_file.h"
 #include "reader/main_window.h"
 #include "reader/settings.h"
+#include "tests/support/device_node.h"
 #include "tests/support/list_file_texts.h"
 #include "tests/support/recording_platform.h"
 
@@ -236,24 +237,35 @@ private Q_SLOTS:
                                      << "it is a directory, not a regular file" << QStringList();
         QTest::newRow("a named pipe") << "pipe"
                                       << "it is a named pipe, not a regular file" << QStringList();
-        QTest::newRow("a link to an endless device") << "/dev/zero"
+        QTest::newRow("a link to an endless device") << "device"
                                                      << "it is a character device" << QStringList();
         QTest::newRow("over 1 MiB") << "large"
                                     << "it is too large" << QStringList();
+        QTest::newRow("a link to a file of another user: shown, never written")
+            << "file of nobody"
+            << "will not be saved: it is a symbolic link to" << QStringList{"old entry"};
     }
     void aFileThatCannotBeReadIsReportedAndNotSavedOver() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         QFETCH(QStringList, shown);
         Accounts accounts;
+        QTemporaryDir elsewhere;
+        const QString other = elsewhere.filePath(QStringLiteral("list"));
         if (kind == u"directory")
             QVERIFY(QDir().mkdir(accounts.path()));
         if (kind == u"pipe")
             QCOMPARE(::mkfifo(qPrintable(accounts.path()), 0600), 0);
-        if (kind.startsWith(u'/'))
-            QVERIFY(QFile::link(kind, accounts.path()));
+        if (kind == u"device")
+            QVERIFY(QFile::link(characterDevice(elsewhere.path(), "zero", 1, 5), accounts.path()));
         if (kind == u"large")
             QVERIFY(writeBytes(accounts.path(), QByteArray(maxListFileBytes + 1, 'a')));
+        if (kind == u"file of nobody") {
+            if (::geteuid() != 0)
+                QSKIP("needs root to give a file to another user");
+            QVERIFY(writeBytes(other, oldFile) && ::chown(qPrintable(other), nobody, nobody) == 0);
+            QVERIFY(QFile::link(other, accounts.path()));
+        }
         struct stat before {};
         QCOMPARE(::lstat(qPrintable(accounts.path()), &before), 0);
 
@@ -273,6 +285,8 @@ private Q_SLOTS:
         QCOMPARE(::lstat(qPrintable(accounts.path()), &after), 0);
         QCOMPARE(after.st_mode, before.st_mode);
         QCOMPARE(after.st_size, before.st_size);
+        if (kind == u"file of nobody")
+            QCOMPARE(fileBytes(other), oldFile);
     }
 
     void aFailedSaveKeepsTheDialogOpenWithItsEntries() {

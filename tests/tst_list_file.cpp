@@ -1,10 +1,14 @@
 #include "accounts/list_file.h"
+#include "tests/support/device_node.h"
 #include "tests/support/list_file_texts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +22,8 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
+
+const QByteArray oldFile = "old entry\r\n";
 
 } // namespace
 
@@ -110,6 +116,64 @@ private Q_SLOTS:
         QVERIFY(read.entries.isEmpty());
         QVERIFY2(read.error.contains(path) && read.error.contains("too large (more than 1 MiB or 10,000 entries)"),
                  qPrintable(read.error));
+    }
+
+    // The save replaces the file a link names only when it is a regular file of the user's, and then
+    // atomically: beside the target, with the link left a link.
+    void aSaveGoesThroughALinkOnlyToARegularFileOfTheUser_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::newRow("to a regular file of the user's") << "own file" << QString();
+        QTest::newRow("to a file of another user") << "file of nobody"
+                                                   << "a file of another user";
+        QTest::newRow("to a directory") << "directory"
+                                        << "which is not a regular file";
+        QTest::newRow("to a named pipe") << "pipe"
+                                         << "which is not a regular file";
+        QTest::newRow("to a device") << "device"
+                                     << "which is not a regular file";
+        QTest::newRow("to nothing") << "missing"
+                                    << "which does not exist";
+    }
+    void aSaveGoesThroughALinkOnlyToARegularFileOfTheUser() {
+        QFETCH(QString, target);
+        QFETCH(QString, refusal);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QString path = listFilePath(folder.path());
+        QString targetPath = elsewhere.filePath(u"list"_qs);
+        if (target == u"own file" || target == u"file of nobody")
+            writeBytes(targetPath, oldFile);
+        if (target == u"file of nobody" && (::geteuid() != 0 || ::chown(qPrintable(targetPath), 65534, 65534) != 0))
+            QSKIP("needs root to give a file to another user");
+        if (target == u"directory")
+            QVERIFY(QDir().mkdir(targetPath));
+        if (target == u"pipe")
+            QCOMPARE(::mkfifo(qPrintable(targetPath), 0600), 0);
+        if (target == u"device")
+            targetPath = characterDevice(elsewhere.path(), "null", 1, 3);
+        QVERIFY(QFile::link(targetPath, path));
+        const auto everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System;
+        const QStringList besideTheTarget = QDir(elsewhere.path()).entryList(everything);
+        struct stat before {};
+        const bool targetExisted = ::lstat(qPrintable(targetPath), &before) == 0;
+
+        const ListFileResult saved = saveListFile(path, typedEntries({"a"}));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QDir(folder.path()).entryList(everything), QStringList{"listxml.txt"});
+        QCOMPARE(QDir(elsewhere.path()).entryList(everything), besideTheTarget);
+        if (refusal.isEmpty()) {
+            QVERIFY2(saved, qPrintable(saved.error));
+            QCOMPARE(fileBytes(targetPath), QByteArray("a\r\n"));
+            return;
+        }
+        QVERIFY(!saved);
+        QVERIFY2(saved.error.contains(path) && saved.error.contains(refusal), qPrintable(saved.error));
+        struct stat after {};
+        QCOMPARE(::lstat(qPrintable(targetPath), &after) == 0, targetExisted);
+        QCOMPARE(after.st_mode, before.st_mode);
+        if (target == u"file of nobody")
+            QCOMPARE(fileBytes(targetPath), oldFile);
     }
 
     void aMissingFileIsAnEmptyListAndTheSaveCreatesIt() {
