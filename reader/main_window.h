@@ -129,7 +129,7 @@ private:
     void showSort(const SortState& sort);
     void connectRowKeys();
 
-    // The context menu and its shortcuts, and what its operations need.
+    // The context menu and its shortcuts (accounts/form1_window_menu.cpp), and what its operations need.
     void createWindowMenu();
     QString programFolder() const;
 
