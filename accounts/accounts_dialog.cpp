@@ -2,7 +2,6 @@
 
 #include "accounts/list_file.h"
 #include "reader/message_box.h"
-#include "reader/settings.h"
 #include "window/centre_on_screen.h"
 
 #include <QCloseEvent>
@@ -32,10 +31,11 @@ const QString dialogCaption = QStringLiteral("RSS Accounts");
 
 } // namespace
 
-Form2::Form2(MessageBox& messages, QString listFilePath)
+Form2::Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , messages_(messages)
-    , listFilePath_(std::move(listFilePath)) {
+    , listFilePath_(std::move(listFilePath))
+    , defaultAccountAddress_(std::move(defaultAccountAddress)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(dialogCaption);
     setFixedSize(px(5145), px(3645));
@@ -72,7 +72,7 @@ void Form2::readListFile() {
 }
 
 void Form2::Command1_Click() {
-    List1->addItem(settings::defaultAccountAddress());
+    List1->addItem(defaultAccountAddress_);
 }
 
 void Form2::Command2_Click() {

@@ -42,7 +42,7 @@ void Form1::ShowAccounts() {
         return;
     }
     if (!accounts_) {
-        accounts_ = new Form2(platform_.messages, listFilePath(programFolder()));
+        accounts_ = new Form2(platform_.messages, listFilePath(programFolder()), settings::defaultAccountAddress());
         // A tool window keeps no program running; the dialog must, until it has saved its list.
         accounts_->outliveClosingOf(this);
         accounts_->Form_Load();
