@@ -1,8 +1,8 @@
 #include "accounts/accounts_dialog.h"
 
 #include "accounts/list_file.h"
-#include "reader/message_box.h"
 #include "window/centre_on_screen.h"
+#include "window/message_box.h"
 
 #include <QCloseEvent>
 #include <QListWidget>

@@ -1,15 +1,15 @@
 #include "reader/main_window.h"
 
 #include "accounts/accounts_dialog.h"
-#include "reader/beep.h"
 #include "reader/continue_on_error.h"
 #include "reader/item_list_model.h"
-#include "reader/message_box.h"
 #include "reader/settings.h"
 #include "text/text_functions.h"
 #include "web/change_watch.h"
+#include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
+#include "window/message_box.h"
 
 #include <QApplication>
 #include <QCloseEvent>
