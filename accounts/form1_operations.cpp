@@ -8,7 +8,6 @@
 #include "window/shell_open.h"
 
 #include <QCoreApplication>
-#include <QListWidget>
 
 namespace {
 
@@ -23,13 +22,11 @@ QString Form1::EnsureTrailingBackslash(const QString& path) {
 }
 
 void Form1::RefreshFeed() {
-    continueOnError([this] { List2->clear(); });
     continueOnError([this] { listFeed(true); });
     setWindowTitle(pellowCaption(itemList_->rowCount()));
 }
 
 void Form1::AppendFeed() {
-    continueOnError([this] { List2->clear(); });
     continueOnError([this] { listFeed(false); });
     setWindowTitle(pellowCaption(itemList_->rowCount()));
 }

@@ -9,8 +9,9 @@
 #include <QListWidget>
 
 // Lists the feed at "http://" & the feed address: a refresh (emptyItemListFirst) or rows added after
-// the ones shown. The link list is refilled with this listing's links, in feed order.
+// the ones shown. The link list is emptied first, then holds this listing's links, in feed order.
 void Form1::listFeed(bool emptyItemListFirst) {
+    List2->clear();
     clsXMLWeb web(platform_.requests());
     if (emptyItemListFirst)
         itemList_->clear();
@@ -27,6 +28,5 @@ void Form1::showLinks(const QVector<FeedRow>& rows) {
         if (row.serial != feedUnavailableText())
             links << row.link;
     }
-    List2->clear();
     List2->addItems(links);
 }

@@ -126,7 +126,7 @@ private:
     void onTrayActivated(TrayActivation activation);
     void applyTrayAction(tray::Action action);
 
-    // Fills the link list (reader/form1_listing.cpp).
+    // Adds the rows' links to the link list (reader/form1_listing.cpp).
     void showLinks(const QVector<FeedRow>& rows);
 
     // Row and header actions (window/form1_actions.cpp).
