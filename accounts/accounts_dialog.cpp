@@ -3,21 +3,13 @@
 #include "accounts/list_file.h"
 #include "window/centre_on_screen.h"
 #include "window/message_box.h"
+#include "window/twips.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QPushButton>
 
 namespace {
-
-// The dialog was laid out in twips; at 15 twips per pixel this gives its size in pixels.
-constexpr int px(int twips) {
-    return twips / 15;
-}
-
-QRect twipsRect(int left, int top, int width, int height) {
-    return {px(left), px(top), px(width), px(height)};
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
     auto* button = new QPushButton(caption, parent);
