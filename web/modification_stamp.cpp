@@ -1,6 +1,7 @@
 #include "web/modification_stamp.h"
 
 #include "text/ascii_text.h"
+#include "web/http_status.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -85,7 +86,7 @@ Verdict judge(const Response& response, const QDateTime& now) {
     Verdict verdict;
     if (response.status == 304) {
         verdict.kind = Verdict::Kind::Unchanged;
-    } else if (response.status >= 200 && response.status < 300) {
+    } else if (isSuccessStatus(response.status)) {
         verdict.kind = Verdict::Kind::Stamp;
         verdict.stamp = modificationStamp(response.lastModified);
         verdict.validators = {response.lastModified, response.etag};
