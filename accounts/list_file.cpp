@@ -39,7 +39,7 @@ QString notARegularFile(mode_t mode) {
                        : S_ISCHR(mode)  ? "a character device"
                        : S_ISBLK(mode)  ? "a block device"
                        : S_ISSOCK(mode) ? "a socket"
-                                        : "not a file";
+                                        : "a special file";
     return QStringLiteral("it is %1, not a regular file").arg(QLatin1String(kind));
 }
 
