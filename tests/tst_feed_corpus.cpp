@@ -1,4 +1,5 @@
 #include "reader/feed_date.h"
+#include "tests/support/shared_folder.h"
 #include "tests/support/test_paths.h"
 
 #include <QDir>
@@ -94,6 +95,8 @@ class FeedCorpusTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { REQUIRE_SHARED_FOLDER(QStringLiteral("feeds")); }
+
     void listsWhatTheFeedHolds_data() {
         QTest::addColumn<QString>("feedPath");
         QTest::addColumn<QString>("expectedPath");

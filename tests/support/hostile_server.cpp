@@ -48,7 +48,7 @@ HostileServer::~HostileServer() {
 
 bool HostileServer::start(bool withBlackhole) {
     const QString portFile = scratch_.filePath(QStringLiteral("port"));
-    QStringList arguments{test_paths::sharedDir() + QStringLiteral("/tools/hostile_server.py"),
+    QStringList arguments{test_paths::sharedDir() + u'/' + QString::fromLatin1(hostileServerScript),
                           QStringLiteral("--port"),
                           QStringLiteral("0"),
                           QStringLiteral("--port-file"),
