@@ -1,5 +1,6 @@
 #include "reader/main_window.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/test_paths.h"
 #include "window/painting_wait.h"
 #include "window/tray_notification.h"
 
@@ -13,7 +14,7 @@ Q_DECLARE_METATYPE(tray::Action)
 namespace {
 
 // A record whose feed is on the loopback interface, where nothing answers: start-up stays offline.
-const QString offlineBranding = QStringLiteral(TOVRIN_TEST_DATA_DIR "/loopback_branding.txt");
+const QString offlineBranding = test_paths::dataFile(QStringLiteral("loopback_branding.txt"));
 
 } // namespace
 
