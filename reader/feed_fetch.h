@@ -1,10 +1,11 @@
 #pragma once
 
+#include "reader/feed_listing.h"
+
 #include <QString>
 
 class clsXMLWeb;
 
-// The feed text at `address` fetched through `web`; the empty text when the request fails or the
-// response's status is not 2xx (an error page is never read as a feed), so that the listing shows
-// "Feed Unavailable".
-QString fetchFeedText(clsXMLWeb& web, const QString& address);
+// What a GET of `address` through `web` brings back: the answer's body as bytes, its content
+// type and status, or why there was no answer. Never throws.
+FeedAnswer fetchFeedAnswer(clsXMLWeb& web, const QString& address);

@@ -13,7 +13,7 @@ class ChangeWatch;
 class ClickLabel;
 class Form2;
 class ItemListModel;
-struct FeedRow;
+class FeedRows;
 struct SortState;
 class QLabel;
 class QListWidget;
@@ -105,6 +105,8 @@ public:
 
     // The rows shown in ListView1.
     ItemListModel* itemList() const { return itemList_; }
+    // Why the last listing found no feed, in plain words; empty when it found one.
+    QString lastListingFailure() const { return lastListingFailure_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -128,7 +130,7 @@ private:
     void applyTrayAction(tray::Action action);
 
     // Adds the rows' links to the link list (reader/form1_listing.cpp).
-    void showLinks(const QVector<FeedRow>& rows);
+    void showLinks(const FeedRows& rows);
 
     // Row and header actions (window/form1_actions.cpp).
     void showSort(const SortState& sort);
@@ -142,6 +144,7 @@ private:
     ItemListModel* itemList_ = nullptr;
     // Asks the feed's server whether the feed changed; all that the checks remember is kept there.
     std::unique_ptr<ChangeWatch> watch_;
+    QString lastListingFailure_;
     TrayIconData trayIconData;
     bool centred_ = false;
     // The accounts dialog while it is loaded; it deletes itself when it unloads.

@@ -23,11 +23,20 @@ QString clsXMLWeb::URL() const {
 }
 
 QString clsXMLWeb::GetDataAsString(const QString& URLString) {
+    get(URLString);
+    return requestObject_->responseText();
+}
+
+QByteArray clsXMLWeb::GetDataAsBytes(const QString& URLString) {
+    get(URLString);
+    return requestObject_->responseBody();
+}
+
+void clsXMLWeb::get(const QString& URLString) {
     // Only the space character goes: tabs and line breaks around an address stay.
     lastURL_ = text::trimSpaces(URLString);
     requestObject_->open(QStringLiteral("GET"), lastURL_);
     requestObject_->send();
-    return requestObject_->responseText();
 }
 
 QString clsXMLWeb::SubmitDataAsString(const QString& URLString, int SubmitMethod, const QStringList& FormInputArray,
