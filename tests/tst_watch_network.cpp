@@ -1,9 +1,9 @@
+#include "common/runtime_error.h"
 #include "reader/main_window.h"
 #include "tests/support/hostile_server.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/shared_folder.h"
-#include "text/runtime_error.h"
 #include "web/curl_internet_transfer.h"
 
 #include <QLabel>
