@@ -1,6 +1,7 @@
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "tests/support/hostile_server.h"
 #include "tests/support/public_stand_in_server.h"
+#include "tests/support/shared_folder.h"
 #include "web/curl_http_request.h"
 
 #include <QJsonArray>
@@ -57,6 +58,7 @@ class HostileRequestsTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        REQUIRE_SHARED_FOLDER(QString::fromLatin1(hostileServerScript));
         QVERIFY(server_.start(true));
         QVERIFY(internet_.start());
     }

@@ -1,5 +1,6 @@
 #include "reader/main_window.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/test_paths.h"
 #include "window/painting_wait.h"
 #include "window/tray_notification.h"
 
@@ -13,7 +14,7 @@ Q_DECLARE_METATYPE(tray::Action)
 namespace {
 
 // A record whose feed is on the loopback interface, where nothing answers: start-up stays offline.
-const QString offlineBranding = QStringLiteral(TOVRIN_TEST_DATA_DIR "/loopback_branding.txt");
+const QString offlineBranding = test_paths::dataFile(QStringLiteral("loopback_branding.txt"));
 
 } // namespace
 
@@ -87,9 +88,7 @@ private Q_SLOTS:
         QFETCH(bool, restored);
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
-        showLoaded(window);
-        window.minimiseToTray();
-        QTRY_VERIFY(!window.isVisible());
+        hideInTray(window);
         window.Form_MouseMove(0, 0, x, 0);
         QCoreApplication::processEvents();
         QCOMPARE(window.isVisible(), restored);
@@ -130,10 +129,7 @@ private Q_SLOTS:
         QFETCH(bool, restored);
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
-        showLoaded(window);
-        window.minimiseToTray();
-        QTRY_VERIFY(!window.isVisible());
-
+        hideInTray(window);
         stand_ins.tray.activate(activation);
         QCoreApplication::processEvents();
         QCOMPARE(window.isVisible(), restored);
@@ -144,9 +140,7 @@ private Q_SLOTS:
     void anActivationDuringARequestActsWhenTheRequestIsOver() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
-        showLoaded(window);
-        window.minimiseToTray();
-        QTRY_VERIFY(!window.isVisible());
+        hideInTray(window);
         // Runs inside the wait, as an activation forwarded from another thread would.
         QMetaObject::invokeMethod(
             &window, [&] { stand_ins.tray.activate(TrayActivation::DoubleClick); }, Qt::QueuedConnection);
@@ -204,6 +198,12 @@ private:
         window.Form_Load();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    // A loaded window, shown and then minimised into the tray.
+    static void hideInTray(Form1& window) {
+        showLoaded(window);
+        window.minimiseToTray();
+        QTRY_VERIFY(!window.isVisible());
     }
 };
 
