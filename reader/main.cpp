@@ -1,3 +1,4 @@
+#include "reader/command_line.h"
 #include "reader/main_window.h"
 #include "reader/qt_beep.h"
 #include "reader/qt_message_box.h"
@@ -7,13 +8,56 @@
 #include "window/qt_tray_icon.h"
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Answers --help, --version and refused arguments; nullopt when the program is to start.
+std::optional<int> answerCommandLine(const QStringList& arguments, const char* argv0) {
+    const CommandLine commandLine = readCommandLine(arguments);
+    const QByteArray programName = QFileInfo(QString::fromLocal8Bit(argv0)).fileName().toLocal8Bit();
+    switch (commandLine.kind) {
+    case CommandLine::Kind::Start:
+        return std::nullopt;
+    case CommandLine::Kind::Help:
+        std::fputs(usageText(QString::fromLocal8Bit(programName)).toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Kind::Version:
+        std::fputs(versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Kind::Refused:
+        std::fprintf(stderr, "%s: %s; see --help\n", programName.constData(),
+                     commandLine.refusal.toLocal8Bit().constData());
+        return 2;
+    }
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    // Before QApplication: --help and --version need no display.
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (const std::optional<int> status = answerCommandLine(arguments, argv[0]))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tovrin"));
     // No display name: Qt would append it to every window title, and the main window's caption is
     // the blog's title alone.
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
+    // Whatever Qt did not take as its own option is refused, as before the display was opened.
+    if (QApplication::arguments().size() > 1)
+        return *answerCommandLine({QApplication::arguments()[1]}, argv[0]);
 
     DesktopShellOpen shell;
     QtBeep beep;
