@@ -1,16 +1,23 @@
+#include "reader/branding.h"
 #include "reader/command_line.h"
 #include "reader/main_window.h"
 #include "reader/qt_beep.h"
 #include "reader/qt_message_box.h"
+#include "reader/single_instance.h"
 #include "web/curl_http_request.h"
 #include "web/curl_internet_transfer.h"
 #include "window/desktop_shell_open.h"
 #include "window/qt_tray_icon.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +49,31 @@ std::optional<int> answerCommandLine(const QStringList& arguments, const char* a
     return 2;
 }
 
+// The display this program shows on: the one -display names, else the session's.
+QString displayName(const QStringList& arguments) {
+    const qsizetype option = arguments.indexOf(QRegularExpression(QStringLiteral("^--?display$")));
+    if (option >= 0 && option + 1 < arguments.size())
+        return arguments[option + 1];
+    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        return qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    return qEnvironmentVariable("DISPLAY");
+}
+
+QString feedAddressOfThisBuild() {
+    QFile resource(QStringLiteral(":/CUSTOM/101"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    return parseBrandingRecord(resource.readAll()).feedAddress.value_or(QString());
+}
+
+QString instanceSocketPath(const QStringList& arguments) {
+    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString name =
+        instanceSocketName(QString::number(::getuid()), QGuiApplication::platformName() + u'/' + displayName(arguments),
+                           feedAddressOfThisBuild());
+    return QDir(runtimeFolder).filePath(name);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -59,6 +91,10 @@ int main(int argc, char* argv[]) {
     if (QApplication::arguments().size() > 1)
         return *answerCommandLine({QApplication::arguments()[1]}, argv[0]);
 
+    SingleInstance instance(instanceSocketPath(arguments));
+    if (instance.askRunningInstanceOrListen())
+        return 0;
+
     DesktopShellOpen shell;
     QtBeep beep;
     QtMessageBox messages;
@@ -67,6 +103,7 @@ int main(int argc, char* argv[]) {
     const Platform platform{shell, beep, messages, tray, transfer, [] { return std::make_unique<CurlHttpRequest>(); }};
 
     Form1 window(platform);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &Form1::restoreWindow);
     window.Form_Load();
     window.show();
     return QApplication::exec();

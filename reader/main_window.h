@@ -65,6 +65,8 @@ public:
     void Form_QueryUnload();
     // Minimises the window the way the window manager does, so that it goes to the tray.
     void minimiseToTray();
+    // Shows the window in its normal state in front of the others, from the tray too.
+    void restoreWindow();
 
     // Window operations offered from the context menu and its shortcuts.
     static QString EnsureTrailingBackslash(const QString& path);
