@@ -47,6 +47,11 @@ void QtTrayIcon::remove(const TrayIconData&) {
     icon_->hide();
 }
 
+void QtTrayIcon::showMessage(const QString& title, const QString& text) {
+    if (icon_->isVisible())
+        icon_->showMessage(title, text, icon_->icon());
+}
+
 void QtTrayIcon::setActivationHandler(std::function<void(TrayActivation)> handler) {
     handler_ = std::move(handler);
 }

@@ -15,6 +15,7 @@ public:
     bool isAvailable() const override;
     void add(const TrayIconData& data) override;
     void remove(const TrayIconData& data) override;
+    void showMessage(const QString& title, const QString& text) override;
     void setActivationHandler(std::function<void(TrayActivation)> handler) override;
 
 private:

@@ -46,6 +46,7 @@ public:
     bool isAvailable() const override { return available; }
     void add(const TrayIconData& data) override;
     void remove(const TrayIconData& data) override;
+    void showMessage(const QString& title, const QString& text) override { messages.append({text, title}); }
     void setActivationHandler(std::function<void(TrayActivation)> handler) override { handler_ = std::move(handler); }
     void activate(TrayActivation activation);
 
@@ -54,6 +55,8 @@ public:
     int addCalls = 0;
     int removeCalls = 0;
     TrayIconData lastData;
+    // Each balloon shown, its title as the caption.
+    QList<ShownMessage> messages;
 
 private:
     std::function<void(TrayActivation)> handler_;
