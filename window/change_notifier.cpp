@@ -1,0 +1,106 @@
+#include "window/change_notifier.h"
+
+#include "window/change_message.h"
+#include "window/desktop_notifications.h"
+#include "window/link_policy.h"
+#include "window/shell_open.h"
+#include "window/tray_icon.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString defaultAction = QStringLiteral("default");
+const QString openAction = QStringLiteral("open");
+const QString showWindowAction = QStringLiteral("show-window");
+
+} // namespace
+
+ChangeNotifier::ChangeNotifier(DesktopNotifications* notifications, TrayIcon& tray, ShellOpen& shell,
+                               std::function<void()> showWindow, QObject* parent)
+    : QObject(parent)
+    , notifications_(notifications)
+    , tray_(tray)
+    , shell_(shell)
+    , showWindow_(std::move(showWindow)) {
+    if (!notifications_)
+        return;
+    const QPointer<ChangeNotifier> self(this);
+    notifications_->setActionHandler([self](quint32 id, const QString& action) {
+        if (self)
+            self->onAction(id, action);
+    });
+    notifications_->setClosedHandler([self](quint32 id) {
+        if (self && id == self->shownId_)
+            self->shownId_ = 0;
+    });
+}
+
+void ChangeNotifier::announce(const QString& blogTitle, const QVector<FeedRow>& newRows) {
+    if (!notifications_) {
+        showBalloon(blogTitle, newRows);
+        return;
+    }
+    const QPointer<ChangeNotifier> self(this);
+    notifications_->capabilities([self, blogTitle, newRows](std::optional<QStringList> capabilities) {
+        if (!self)
+            return;
+        if (capabilities)
+            self->notifyWith(*capabilities, blogTitle, newRows);
+        else
+            self->showBalloon(blogTitle, newRows);
+    });
+}
+
+void ChangeNotifier::notifyWith(const QStringList& capabilities, const QString& blogTitle,
+                                const QVector<FeedRow>& newRows) {
+    const ChangeMessage message =
+        changeMessage(blogTitle, newRows, capabilities.contains(QStringLiteral("body-markup")));
+    DesktopNotification notification{
+        message.summary, message.body, iconName(), {defaultAction, QStringLiteral("Open")}, shownId_};
+    if (capabilities.contains(QStringLiteral("actions"))) {
+        if (openableLink(message.link))
+            notification.actions << openAction << QStringLiteral("Open");
+        notification.actions << showWindowAction << QStringLiteral("Show window");
+    }
+    const QPointer<ChangeNotifier> self(this);
+    notifications_->notify(notification, [self, link = message.link, blogTitle, newRows](std::optional<quint32> id) {
+        if (!self)
+            return;
+        if (!id) {
+            self->showBalloon(blogTitle, newRows);
+            return;
+        }
+        self->shownId_ = *id;
+        self->shownLink_ = link;
+    });
+}
+
+void ChangeNotifier::showBalloon(const QString& blogTitle, const QVector<FeedRow>& newRows) {
+    if (!tray_.isAvailable())
+        return;
+    const ChangeMessage message = changeMessage(blogTitle, newRows, false);
+    tray_.showMessage(message.summary, message.body);
+}
+
+void ChangeNotifier::onAction(quint32 id, const QString& action) {
+    // The service tells every program of every action: only ours, on the notification on show, count.
+    if (id == 0 || id != shownId_)
+        return;
+    if (action == showWindowAction) {
+        showWindow_();
+        return;
+    }
+    if (action != defaultAction && action != openAction)
+        return;
+    // A change without a new item has no link: its notification leads to the window.
+    if (shownLink_.isEmpty())
+        showWindow_();
+    else
+        openNewestLink();
+}
+
+void ChangeNotifier::openNewestLink() {
+    if (const std::optional<QString> address = openableLink(shownLink_))
+        shell_.open(*address);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "reader/item_list_model.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class DesktopNotifications;
+class ShellOpen;
+class TrayIcon;
+
+// Tells the user of a change of the feed: one desktop notification that a later change replaces,
+// or the tray icon's balloon where no notification service answers, or nothing where there is no
+// tray either. Clicking the notification opens the newest new item's link if the link check lets
+// it; "Show window" shows the window. Nothing here waits or shows an error.
+class ChangeNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    // `notifications` may be null: there is no notification service, only the tray.
+    ChangeNotifier(DesktopNotifications* notifications, TrayIcon& tray, ShellOpen& shell,
+                   std::function<void()> showWindow, QObject* parent = nullptr);
+
+    // Tells of a change that brought `newRows` (in feed order) to the blog titled `blogTitle`.
+    void announce(const QString& blogTitle, const QVector<FeedRow>& newRows);
+
+    // The icon name the notifications carry.
+    static QString iconName() { return QStringLiteral("tovrin"); }
+
+private:
+    void notifyWith(const QStringList& capabilities, const QString& blogTitle, const QVector<FeedRow>& newRows);
+    void showBalloon(const QString& blogTitle, const QVector<FeedRow>& newRows);
+    void onAction(quint32 id, const QString& action);
+    void openNewestLink();
+
+    DesktopNotifications* notifications_;
+    TrayIcon& tray_;
+    ShellOpen& shell_;
+    std::function<void()> showWindow_;
+    // The notification on show and the link its click opens; id 0 when none is.
+    quint32 shownId_ = 0;
+    QString shownLink_;
+};
