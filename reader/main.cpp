@@ -6,6 +6,7 @@
 #include "reader/single_instance.h"
 #include "web/curl_http_request.h"
 #include "web/curl_internet_transfer.h"
+#include "window/dbus_notifications.h"
 #include "window/desktop_shell_open.h"
 #include "window/qt_tray_icon.h"
 
@@ -100,7 +101,9 @@ int main(int argc, char* argv[]) {
     QtMessageBox messages;
     QtTrayIcon tray;
     CurlInternetTransfer transfer;
-    const Platform platform{shell, beep, messages, tray, transfer, [] { return std::make_unique<CurlHttpRequest>(); }};
+    DBusNotifications notifications;
+    Platform platform{shell, beep, messages, tray, transfer, [] { return std::make_unique<CurlHttpRequest>(); }};
+    platform.notifications = &notifications;
 
     Form1 window(platform);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &Form1::restoreWindow);

@@ -112,6 +112,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     createHiddenHolders();
     connectHandlers();
     createWindowMenu();
+    createChangeNotifier();
 }
 
 // An accounts dialog still loaded goes with the window.

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class ChangeNotifier;
 class ClickLabel;
 class Form2;
 class ItemListModel;
@@ -131,9 +132,18 @@ private:
     void createWindowMenu();
     QString programFolder() const;
 
+    // Tells the user which items a change of the feed brought (window/form1_notifications.cpp):
+    // read from the watch's own answer when it has a document, else with one request.
+    void createChangeNotifier();
+    void announceChange(const QByteArray& document, const QString& contentType);
+    QVector<FeedRow> rowsShown() const;
+    ChangeNotifier* notifier_ = nullptr;
+
     // Change watch: one check at a time, none before a server's Retry-After has passed.
     std::optional<QString> checkStamp();
     watch::Validators watchValidators_;
+    // The document of the check's answer, kept for the change's notification.
+    QByteArray watchDocument_;
     QDeadlineTimer nextCheckAllowed_;
     bool checkRunning_ = false;
 

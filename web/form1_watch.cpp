@@ -13,7 +13,7 @@
 // Requests the feed and reads its stamp: nothing when the feed answered that it is unchanged.
 // A failed request, or an answer that is no feed, is thrown.
 std::optional<QString> Form1::checkStamp() {
-    Inet1->OpenURL(Label7->text(), watch::conditionalHeaders(watchValidators_));
+    watchDocument_ = Inet1->OpenURL(Label7->text(), watch::conditionalHeaders(watchValidators_));
     const watch::Response response{
         Inet1->ResponseCode(), Inet1->ResponseReason(), Inet1->GetHeader(QStringLiteral("Last-modified")),
         Inet1->GetHeader(QStringLiteral("ETag")), Inet1->GetHeader(QStringLiteral("Retry-After"))};
@@ -37,6 +37,7 @@ void Form1::readFirstStamp() {
     const QScopedValueRollback running(checkRunning_, true);
     if (const std::optional<QString> stamp = checkStamp())
         Labelx->setText(*stamp);
+    watchDocument_.clear();
     Inet1->Cancel();
 }
 
@@ -51,7 +52,12 @@ void Form1::Timer1_Timer() {
             platform_.beep.beep();
             Labelx->setText(*stamp);
             platform_.beep.beep();
+            const QString contentType = Inet1->GetHeader(QStringLiteral("Content-Type"));
+            Inet1->Cancel();
+            announceChange(std::exchange(watchDocument_, {}), contentType);
+            return;
         }
+        watchDocument_.clear();
         Inet1->Cancel();
     } catch (const RuntimeError& error) {
         platform_.messages.show(this, error.description(), settings::programTitle());

@@ -4,6 +4,7 @@
 #include "reader/message_box.h"
 #include "reader/platform.h"
 #include "web/internet_transfer.h"
+#include "window/desktop_notifications.h"
 #include "window/shell_open.h"
 #include "window/tray_icon.h"
 
@@ -62,6 +63,27 @@ private:
     std::function<void(TrayActivation)> handler_;
 };
 
+// A notification service that records what it is sent and answers at once; without capabilities
+// (nullopt) it plays a desktop where no service answers. invoke() plays the user's click.
+class RecordingNotifications final : public DesktopNotifications {
+public:
+    void capabilities(std::function<void(std::optional<QStringList>)> done) override { done(serviceCapabilities); }
+    void notify(const DesktopNotification& notification, std::function<void(std::optional<quint32>)> done) override;
+    void setActionHandler(std::function<void(quint32, const QString&)> handler) override { actionHandler_ = handler; }
+    void setClosedHandler(std::function<void(quint32)> handler) override { closedHandler_ = std::move(handler); }
+    void invoke(quint32 id, const QString& action);
+
+    std::optional<QStringList> serviceCapabilities = QStringList{QStringLiteral("actions"), QStringLiteral("body")};
+    QList<DesktopNotification> sent;
+    // The id each notification was given, as sent.
+    QList<quint32> ids;
+
+private:
+    quint32 lastId_ = 0;
+    std::function<void(quint32, const QString&)> actionHandler_;
+    std::function<void(quint32)> closedHandler_;
+};
+
 // The stand-ins behind one main window; the network parts are the real ones.
 class RecordingPlatform {
 public:
@@ -75,5 +97,6 @@ public:
     CountingBeep beep;
     RecordingMessageBox messages;
     RecordingTrayIcon tray;
+    RecordingNotifications notifications;
     std::unique_ptr<InternetTransfer> transfer;
 };
