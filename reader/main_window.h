@@ -1,17 +1,16 @@
 #pragma once
 
 #include "reader/platform.h"
-#include "web/modification_stamp.h"
 #include "window/tray_icon.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
 class ChangeNotifier;
+class ChangeWatch;
 class ClickLabel;
 class Form2;
 class ItemListModel;
@@ -24,6 +23,11 @@ class QTreeView;
 
 // The main window: banner, item list and status strip. The constructor only builds widgets;
 // Form_Load does the start-up work. Each control is a public member whose objectName is its name.
+//
+// Requests are synchronous, yet the window never freezes: while one runs, the window goes on
+// painting and none of its handlers run (waitWhilePainting, window/painting_wait.h). Input, timer
+// ticks, closing and minimising wait until the request is over; a handler that a queued call can
+// still reach, such as a tray activation, defers itself. A message box lets events through too.
 class Form1 : public QWidget {
     Q_OBJECT
 
@@ -139,16 +143,9 @@ private:
     QVector<FeedRow> rowsShown() const;
     ChangeNotifier* notifier_ = nullptr;
 
-    // Change watch: one check at a time, none before a server's Retry-After has passed.
-    std::optional<QString> checkStamp();
-    watch::Validators watchValidators_;
-    // The document of the check's answer, kept for the change's notification.
-    QByteArray watchDocument_;
-    QDeadlineTimer nextCheckAllowed_;
-    bool checkRunning_ = false;
-
     Platform platform_;
     ItemListModel* itemList_ = nullptr;
+    std::unique_ptr<ChangeWatch> watch_;
     TrayIconData trayIconData;
     bool centred_ = false;
     // The accounts dialog while it is loaded; it deletes itself when it unloads.

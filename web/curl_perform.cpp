@@ -1,7 +1,7 @@
 #include "web/curl_perform.h"
 
 #include "text/runtime_error.h"
-#include "web/blocking_wait.h"
+#include "window/painting_wait.h"
 
 #include <cstring>
 
@@ -137,7 +137,7 @@ CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, cons
     applyCallbacks(curl, state, errorBuffer);
 
     CURLcode code = CURLE_OK;
-    runWithoutFreezing([&] { code = curl_easy_perform(curl); });
+    waitWhilePainting([&] { code = curl_easy_perform(curl); });
     // The buffer lives on this stack frame: the handle must not point at it after we return.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (code != CURLE_OK)

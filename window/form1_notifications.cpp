@@ -3,7 +3,6 @@
 #include "reader/feed_fetch.h"
 #include "reader/feed_rows.h"
 #include "reader/item_list_model.h"
-#include "web/blocking_wait.h"
 #include "web/response_decoder.h"
 #include "web/xml_web.h"
 #include "window/change_message.h"
