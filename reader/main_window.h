@@ -14,7 +14,8 @@ class ChangeWatch;
 class ClickLabel;
 class Form2;
 class ItemListModel;
-struct FeedRow;
+class FeedRows;
+struct ShownRow;
 struct SortState;
 class QLabel;
 class QListWidget;
@@ -103,6 +104,8 @@ public:
 
     // The rows shown in ListView1.
     ItemListModel* itemList() const { return itemList_; }
+    // Why the last listing found no feed, in plain words; empty when it found one.
+    QString lastListingFailure() const { return lastListingFailure_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -126,7 +129,7 @@ private:
     void applyTrayAction(int message);
 
     // Fills the link list (reader/form1_listing.cpp).
-    void showLinks(const QVector<FeedRow>& rows);
+    void showLinks(const FeedRows& rows);
 
     // Row and header actions (window/form1_actions.cpp).
     void showSort(const SortState& sort);
@@ -140,12 +143,13 @@ private:
     // read from the watch's own answer when it has a document, else with one request.
     void createChangeNotifier();
     void announceChange(const QByteArray& document, const QString& contentType);
-    QVector<FeedRow> rowsShown() const;
+    QVector<ShownRow> rowsShown() const;
     ChangeNotifier* notifier_ = nullptr;
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;
     std::unique_ptr<ChangeWatch> watch_;
+    QString lastListingFailure_;
     TrayIconData trayIconData;
     bool centred_ = false;
     // The accounts dialog while it is loaded; it deletes itself when it unloads.

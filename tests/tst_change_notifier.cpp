@@ -9,11 +9,11 @@
 
 namespace {
 
-const QVector<FeedRow> twoNewItems{
+const QVector<ShownRow> twoNewItems{
     {u"4"_qs, u"Older news"_qs, u"Mon, 14 Dec 2026 08:00:00 GMT"_qs, u"http://blog.example/older"_qs},
     {u"5"_qs, u"Newest news"_qs, u"Tue, 15 Dec 2026 08:00:00 GMT"_qs, u"http://blog.example/newest"_qs}};
 
-const QVector<FeedRow> refusedLink{{u"1"_qs, u"Script"_qs, {}, u"javascript:alert(1)"_qs}};
+const QVector<ShownRow> refusedLink{{u"1"_qs, u"Script"_qs, {}, u"javascript:alert(1)"_qs}};
 
 } // namespace
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
     }
 
     void actionsOpenTheNewestLinkOrShowTheWindow_data() {
-        QTest::addColumn<QVector<FeedRow>>("rows");
+        QTest::addColumn<QVector<ShownRow>>("rows");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("opened");
         QTest::addColumn<int>("windowShown");
@@ -108,12 +108,12 @@ private Q_SLOTS:
         QTest::newRow("Show window") << twoNewItems << u"show-window"_qs << QStringList() << 1;
         QTest::newRow("a refused link opens nothing") << refusedLink << u"default"_qs << QStringList() << 0;
         QTest::newRow("without a new item, default shows the window")
-            << QVector<FeedRow>() << u"default"_qs << QStringList() << 1;
+            << QVector<ShownRow>() << u"default"_qs << QStringList() << 1;
         QTest::newRow("an unknown action does nothing") << twoNewItems << u"delete"_qs << QStringList() << 0;
     }
 
     void actionsOpenTheNewestLinkOrShowTheWindow() {
-        QFETCH(QVector<FeedRow>, rows);
+        QFETCH(QVector<ShownRow>, rows);
         QFETCH(QString, action);
         QFETCH(QStringList, opened);
         QFETCH(int, windowShown);

@@ -33,10 +33,19 @@ QString clsXMLWeb::URL() const {
 }
 
 QString clsXMLWeb::GetDataAsString(const QString& URLString) {
+    get(URLString);
+    return requestObject_->responseText();
+}
+
+QByteArray clsXMLWeb::GetDataAsBytes(const QString& URLString) {
+    get(URLString);
+    return requestObject_->responseBody();
+}
+
+void clsXMLWeb::get(const QString& URLString) {
     lastURL_ = withoutSurroundingSpaces(URLString);
     requestObject_->open(QStringLiteral("GET"), lastURL_);
     requestObject_->send();
-    return requestObject_->responseText();
 }
 
 QString clsXMLWeb::SubmitDataAsString(const QString& URLString, int SubmitMethod, const QStringList& FormInputArray,

@@ -1,7 +1,6 @@
 #include "window/change_message.h"
 
 #include "reader/feed_date.h"
-#include "reader/feed_rows.h"
 
 #include <QSet>
 
@@ -14,18 +13,18 @@ constexpr int titlesShown = 3;
 // A title longer than this is cut, so that one item cannot fill the desktop's notification.
 constexpr int longestTitle = 120;
 
-QString keyOf(const FeedRow& row) {
+QString keyOf(const ShownRow& row) {
     if (!row.link.isEmpty())
         return QStringLiteral("link:") + row.link;
     return QStringLiteral("item:") + row.title + QChar(0) + row.date;
 }
 
-bool isItem(const FeedRow& row) {
-    return row.serial != feedUnavailableText();
+QString textOf(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 // The rows by date, latest first; each date is read once, as a feed may bring thousands of rows.
-QVector<FeedRow> newestFirst(const QVector<FeedRow>& rows) {
+QVector<ShownRow> newestFirst(const QVector<ShownRow>& rows) {
     struct Dated {
         std::optional<qint64> date;
         qsizetype index;
@@ -39,14 +38,14 @@ QVector<FeedRow> newestFirst(const QVector<FeedRow>& rows) {
             return *left.date > *right.date;
         return left.date.has_value() && !right.date.has_value();
     });
-    QVector<FeedRow> sorted;
+    QVector<ShownRow> sorted;
     sorted.reserve(rows.size());
     for (const Dated& entry : order)
         sorted.append(rows[entry.index]);
     return sorted;
 }
 
-QString shownTitle(const FeedRow& row, bool markup) {
+QString shownTitle(const ShownRow& row, bool markup) {
     QString title = row.title.simplified();
     if (title.isEmpty())
         title = QStringLiteral("(no title)");
@@ -57,15 +56,17 @@ QString shownTitle(const FeedRow& row, bool markup) {
 
 } // namespace
 
-QVector<FeedRow> newRows(const QVector<FeedRow>& listed, const QVector<FeedRow>& shown) {
+QVector<ShownRow> newRows(const FeedRows& listed, const QVector<ShownRow>& shown) {
     QSet<QString> known;
     known.reserve(shown.size());
-    for (const FeedRow& row : shown)
+    for (const ShownRow& row : shown)
         known.insert(keyOf(row));
-    QVector<FeedRow> rows;
-    for (const FeedRow& row : listed) {
+    QVector<ShownRow> rows;
+    for (const FeedRow& listedRow : listed) {
+        const ShownRow row{QString::number(listedRow.serial), textOf(listedRow.title), textOf(listedRow.date),
+                           textOf(listedRow.link)};
         // A feed that lists one item twice tells of it once.
-        if (isItem(row) && !known.contains(keyOf(row))) {
+        if (!known.contains(keyOf(row))) {
             known.insert(keyOf(row));
             rows.append(row);
         }
@@ -73,14 +74,14 @@ QVector<FeedRow> newRows(const QVector<FeedRow>& listed, const QVector<FeedRow>&
     return rows;
 }
 
-ChangeMessage changeMessage(const QString& blogTitle, const QVector<FeedRow>& rows, bool markup) {
+ChangeMessage changeMessage(const QString& blogTitle, const QVector<ShownRow>& rows, bool markup) {
     ChangeMessage message;
     message.summary = blogTitle.isEmpty() ? QStringLiteral("Tovrin RSS") : blogTitle;
     if (rows.isEmpty()) {
         message.body = QStringLiteral("The feed has changed, with no new items.");
         return message;
     }
-    const QVector<FeedRow> sorted = newestFirst(rows);
+    const QVector<ShownRow> sorted = newestFirst(rows);
     QStringList lines;
     for (qsizetype i = 0; i < std::min<qsizetype>(titlesShown, sorted.size()); ++i)
         lines << shownTitle(sorted[i], markup);

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "reader/feed_row.h"
 #include "reader/item_list_model.h"
 
 #include <QString>
 #include <QVector>
 
-// The rows of a new listing that the list does not show yet, in the listing's order. A row is known
-// by its link, or by its title and date when it has no link; the one "Feed Unavailable" row of a
-// failed listing is no item.
-QVector<FeedRow> newRows(const QVector<FeedRow>& listed, const QVector<FeedRow>& shown);
+// The rows of a new listing that the list does not show yet, in the listing's order, their texts
+// whole. A row is known by its link, or by its title and date when it has no link.
+QVector<ShownRow> newRows(const FeedRows& listed, const QVector<ShownRow>& shown);
 
 // What the user is told about a change of the feed.
 struct ChangeMessage {
@@ -23,4 +23,4 @@ struct ChangeMessage {
 // the one with the latest date; rows whose dates do not read keep their feed order after the dated
 // ones. With `markup`, for a service that renders markup in the body, the titles are escaped so that
 // they show as the feed wrote them. Long titles are cut.
-ChangeMessage changeMessage(const QString& blogTitle, const QVector<FeedRow>& rows, bool markup);
+ChangeMessage changeMessage(const QString& blogTitle, const QVector<ShownRow>& rows, bool markup);

@@ -36,7 +36,7 @@ ChangeNotifier::ChangeNotifier(DesktopNotifications* notifications, TrayIcon& tr
     });
 }
 
-void ChangeNotifier::announce(const QString& blogTitle, const QVector<FeedRow>& newRows) {
+void ChangeNotifier::announce(const QString& blogTitle, const QVector<ShownRow>& newRows) {
     if (!notifications_) {
         showBalloon(blogTitle, newRows);
         return;
@@ -53,7 +53,7 @@ void ChangeNotifier::announce(const QString& blogTitle, const QVector<FeedRow>& 
 }
 
 void ChangeNotifier::notifyWith(const QStringList& capabilities, const QString& blogTitle,
-                                const QVector<FeedRow>& newRows) {
+                                const QVector<ShownRow>& newRows) {
     const ChangeMessage message =
         changeMessage(blogTitle, newRows, capabilities.contains(QStringLiteral("body-markup")));
     DesktopNotification notification{
@@ -76,7 +76,7 @@ void ChangeNotifier::notifyWith(const QStringList& capabilities, const QString& 
     });
 }
 
-void ChangeNotifier::showBalloon(const QString& blogTitle, const QVector<FeedRow>& newRows) {
+void ChangeNotifier::showBalloon(const QString& blogTitle, const QVector<ShownRow>& newRows) {
     if (!tray_.isAvailable())
         return;
     const ChangeMessage message = changeMessage(blogTitle, newRows, false);

@@ -25,14 +25,14 @@ public:
                    std::function<void()> showWindow, QObject* parent = nullptr);
 
     // Tells of a change that brought `newRows` (in feed order) to the blog titled `blogTitle`.
-    void announce(const QString& blogTitle, const QVector<FeedRow>& newRows);
+    void announce(const QString& blogTitle, const QVector<ShownRow>& newRows);
 
     // The icon name the notifications carry.
     static QString iconName() { return QStringLiteral("tovrin"); }
 
 private:
-    void notifyWith(const QStringList& capabilities, const QString& blogTitle, const QVector<FeedRow>& newRows);
-    void showBalloon(const QString& blogTitle, const QVector<FeedRow>& newRows);
+    void notifyWith(const QStringList& capabilities, const QString& blogTitle, const QVector<ShownRow>& newRows);
+    void showBalloon(const QString& blogTitle, const QVector<ShownRow>& newRows);
     void onAction(quint32 id, const QString& action);
     void openNewestLink();
 

@@ -1,9 +1,8 @@
 #include "reader/main_window.h"
 
 #include "reader/feed_fetch.h"
-#include "reader/feed_rows.h"
+#include "reader/feed_listing.h"
 #include "reader/item_list_model.h"
-#include "web/response_decoder.h"
 #include "web/xml_web.h"
 #include "window/change_message.h"
 #include "window/change_notifier.h"
@@ -28,18 +27,22 @@ void Form1::createChangeNotifier() {
 // the headers leaves it empty, and the feed is then fetched once, as a listing does.
 void Form1::announceChange(const QByteArray& document, const QString& contentType) {
     const QString feedAddress = QStringLiteral("http://") + Label7->text();
-    QString feedText;
+    FeedAnswer answer;
     if (!document.isEmpty()) {
-        feedText = decodeResponseBody(document, contentType.toLatin1());
+        // A new stamp comes only from a 2xx answer.
+        answer.body = document;
+        answer.contentType = contentType.toLatin1();
+        answer.status = 200;
     } else {
         clsXMLWeb web(platform_.requests());
-        feedText = fetchFeedText(web, feedAddress);
+        answer = fetchFeedAnswer(web, feedAddress);
     }
-    notifier_->announce(windowTitle(), newRows(feedRows(feedText, feedAddress), rowsShown()));
+    const FeedListing listing = listFeedAnswer(answer, feedAddress);
+    notifier_->announce(windowTitle(), newRows(listing.rows, rowsShown()));
 }
 
-QVector<FeedRow> Form1::rowsShown() const {
-    QVector<FeedRow> rows;
+QVector<ShownRow> Form1::rowsShown() const {
+    QVector<ShownRow> rows;
     rows.reserve(itemList_->rowCount());
     for (int row = 0; row < itemList_->rowCount(); ++row)
         rows.append(itemList_->rowAt(row));
