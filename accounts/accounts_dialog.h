@@ -17,8 +17,9 @@ class Form2 : public QWidget {
     Q_OBJECT
 
 public:
-    // A dialog whose list lives in the file at listFilePath; file failures are told through messages.
-    Form2(MessageBox& messages, QString listFilePath);
+    // A dialog whose list lives in the file at listFilePath and whose "Add" appends
+    // defaultAccountAddress; file failures are told through messages.
+    Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress);
 
     // The dialog's load: appends the entry "Kestrin Internet".
     void Form_Load();
@@ -56,6 +57,7 @@ private:
 
     MessageBox& messages_;
     QString listFilePath_;
+    QString defaultAccountAddress_;
     // Set while the list file could not be read: saving then would overwrite entries the user never saw.
     bool listFileUnread_ = false;
     // Held once the main window has closed. Only then: were it held while the main window merely hides

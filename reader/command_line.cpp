@@ -1,5 +1,7 @@
 #include "reader/command_line.h"
 
+#include "reader/settings.h"
+
 #include <QSet>
 
 namespace {
@@ -74,5 +76,5 @@ QString usageText(const QString& programName) {
 }
 
 QString versionText() {
-    return QStringLiteral("Tovrin RSS " TOVRIN_VERSION "\n");
+    return settings::programTitle() + u' ' + settings::version() + u'\n';
 }

@@ -21,6 +21,9 @@ class QLabel;
 class QListWidget;
 class QTimer;
 class QTreeView;
+namespace tray {
+enum class Action;
+}
 
 // The main window: banner, item list and status strip. The constructor only builds widgets;
 // Form_Load does the start-up work. Each control is a public member whose objectName is its name.
@@ -62,10 +65,12 @@ public:
     // columnIndex counts the headers from 1: "Serial" 1, "Message" 2, "Date" 3.
     void ListView1_ColumnClick(int columnIndex);
 
-    // The change watch's tick.
+    // The change watch's tick: one check, and what it found shown (two beeps around a new stamp in
+    // Labelx, or the error box).
     void Timer1_Timer();
 
-    // Tray notification, minimise and close.
+    // Tray notification, minimise and close. Form_MouseMove acts on a notification that arrives as a
+    // mouse message, its number in X; Qt's activations go straight to their action.
     void Form_MouseMove(int Button, int Shift, double X, double Y);
     void Form_Resize();
     void Form_QueryUnload();
@@ -124,18 +129,18 @@ private:
     void addTrayIcon();
     void readFirstStamp();
 
-    // Tray icon actions.
+    // Tray icon actions (window/form1_tray.cpp).
     void onTrayActivated(TrayActivation activation);
-    void applyTrayAction(int message);
+    void applyTrayAction(tray::Action action);
 
-    // Fills the link list (reader/form1_listing.cpp).
+    // Adds the rows' links to the link list (reader/form1_listing.cpp).
     void showLinks(const FeedRows& rows);
 
     // Row and header actions (window/form1_actions.cpp).
     void showSort(const SortState& sort);
     void connectRowKeys();
 
-    // The context menu and its shortcuts, and what its operations need.
+    // The context menu and its shortcuts (accounts/form1_window_menu.cpp), and what its operations need.
     void createWindowMenu();
     QString programFolder() const;
 
@@ -148,6 +153,7 @@ private:
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;
+    // Asks the feed's server whether the feed changed; all that the checks remember is kept there.
     std::unique_ptr<ChangeWatch> watch_;
     QString lastListingFailure_;
     TrayIconData trayIconData;

@@ -1,4 +1,5 @@
 #include "reader/command_line.h"
+#include "reader/settings.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -48,8 +49,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QByteArray>("errorOutput");
         QTest::newRow("--help") << QStringList{u"--help"_qs} << 0 << QByteArray("Usage: tovrin") << QByteArray();
-        QTest::newRow("--version") << QStringList{u"--version"_qs} << 0 << QByteArray("Tovrin RSS " TOVRIN_VERSION)
-                                   << QByteArray();
+        QTest::newRow("--version") << QStringList{u"--version"_qs} << 0
+                                   << ("Tovrin RSS " + settings::version()).toUtf8() << QByteArray();
         QTest::newRow("unknown argument")
             << QStringList{u"--bogus"_qs} << 2 << QByteArray() << QByteArray("unknown argument \"--bogus\"");
         QTest::newRow("Qt option without a value")

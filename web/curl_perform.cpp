@@ -1,6 +1,6 @@
 #include "web/curl_perform.h"
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "window/painting_wait.h"
 
 #include <cstring>
