@@ -29,23 +29,29 @@ QStringList argumentsOf(int argc, char* argv[]) {
     return arguments;
 }
 
+QByteArray programNameOf(const char* argv0) {
+    return QFileInfo(QString::fromLocal8Bit(argv0)).fileName().toLocal8Bit();
+}
+
+int refuse(const char* argv0, const QString& refusal) {
+    std::fprintf(stderr, "%s: %s; see --help\n", programNameOf(argv0).constData(), refusal.toLocal8Bit().constData());
+    return 2;
+}
+
 // Answers --help, --version and refused arguments; nullopt when the program is to start.
 std::optional<int> answerCommandLine(const QStringList& arguments, const char* argv0) {
     const CommandLine commandLine = readCommandLine(arguments);
-    const QByteArray programName = QFileInfo(QString::fromLocal8Bit(argv0)).fileName().toLocal8Bit();
     switch (commandLine.kind) {
     case CommandLine::Kind::Start:
         return std::nullopt;
     case CommandLine::Kind::Help:
-        std::fputs(usageText(QString::fromLocal8Bit(programName)).toLocal8Bit().constData(), stdout);
+        std::fputs(usageText(QString::fromLocal8Bit(programNameOf(argv0))).toLocal8Bit().constData(), stdout);
         return 0;
     case CommandLine::Kind::Version:
         std::fputs(versionText().toLocal8Bit().constData(), stdout);
         return 0;
     case CommandLine::Kind::Refused:
-        std::fprintf(stderr, "%s: %s; see --help\n", programName.constData(),
-                     commandLine.refusal.toLocal8Bit().constData());
-        return 2;
+        return refuse(argv0, commandLine.refusal);
     }
     return 2;
 }
@@ -88,9 +94,9 @@ int main(int argc, char* argv[]) {
     // No display name: Qt would append it to every window title, and the main window's caption is
     // the blog's title alone.
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
-    // Whatever Qt did not take as its own option is refused, as before the display was opened.
+    // Whatever Qt did not take as its own option (one its platform does not know) is refused too.
     if (QApplication::arguments().size() > 1)
-        return *answerCommandLine({QApplication::arguments()[1]}, argv[0]);
+        return refuse(argv[0], QStringLiteral("unknown argument \"%1\"").arg(QApplication::arguments()[1]));
 
     SingleInstance instance(instanceSocketPath(arguments));
     if (instance.askRunningInstanceOrListen())
@@ -106,8 +112,9 @@ int main(int argc, char* argv[]) {
     platform.notifications = &notifications;
 
     Form1 window(platform);
-    QObject::connect(&instance, &SingleInstance::showRequested, &window, &Form1::restoreWindow);
     window.Form_Load();
     window.show();
+    // A start while this one still loads finds the window about to show; later ones bring it back.
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &Form1::restoreWindow);
     return QApplication::exec();
 }
