@@ -1,6 +1,5 @@
 #include "window/change_notifier.h"
 
-#include "window/change_message.h"
 #include "window/desktop_notifications.h"
 #include "window/link_policy.h"
 #include "window/shell_open.h"
@@ -37,25 +36,25 @@ ChangeNotifier::ChangeNotifier(DesktopNotifications* notifications, TrayIcon& tr
 }
 
 void ChangeNotifier::announce(const QString& blogTitle, const QVector<ShownRow>& newRows) {
+    // Both texts are made now, so that the answers, which come later, carry a few lines, not the rows.
+    const Texts texts{changeMessage(blogTitle, newRows, false), changeMessage(blogTitle, newRows, true)};
     if (!notifications_) {
-        showBalloon(blogTitle, newRows);
+        showBalloon(texts.plain);
         return;
     }
     const QPointer<ChangeNotifier> self(this);
-    notifications_->capabilities([self, blogTitle, newRows](std::optional<QStringList> capabilities) {
+    notifications_->capabilities([self, texts](std::optional<QStringList> capabilities) {
         if (!self)
             return;
         if (capabilities)
-            self->notifyWith(*capabilities, blogTitle, newRows);
+            self->notifyWith(*capabilities, texts);
         else
-            self->showBalloon(blogTitle, newRows);
+            self->showBalloon(texts.plain);
     });
 }
 
-void ChangeNotifier::notifyWith(const QStringList& capabilities, const QString& blogTitle,
-                                const QVector<ShownRow>& newRows) {
-    const ChangeMessage message =
-        changeMessage(blogTitle, newRows, capabilities.contains(QStringLiteral("body-markup")));
+void ChangeNotifier::notifyWith(const QStringList& capabilities, const Texts& texts) {
+    const ChangeMessage& message = capabilities.contains(QStringLiteral("body-markup")) ? texts.escaped : texts.plain;
     DesktopNotification notification{
         message.summary, message.body, iconName(), {defaultAction, QStringLiteral("Open")}, shownId_};
     if (capabilities.contains(QStringLiteral("actions"))) {
@@ -64,23 +63,21 @@ void ChangeNotifier::notifyWith(const QStringList& capabilities, const QString& 
         notification.actions << showWindowAction << QStringLiteral("Show window");
     }
     const QPointer<ChangeNotifier> self(this);
-    notifications_->notify(notification, [self, link = message.link, blogTitle, newRows](std::optional<quint32> id) {
+    notifications_->notify(notification, [self, texts](std::optional<quint32> id) {
         if (!self)
             return;
         if (!id) {
-            self->showBalloon(blogTitle, newRows);
+            self->showBalloon(texts.plain);
             return;
         }
         self->shownId_ = *id;
-        self->shownLink_ = link;
+        self->shownLink_ = texts.plain.link;
     });
 }
 
-void ChangeNotifier::showBalloon(const QString& blogTitle, const QVector<ShownRow>& newRows) {
-    if (!tray_.isAvailable())
-        return;
-    const ChangeMessage message = changeMessage(blogTitle, newRows, false);
-    tray_.showMessage(message.summary, message.body);
+void ChangeNotifier::showBalloon(const ChangeMessage& message) {
+    if (tray_.isAvailable())
+        tray_.showMessage(message.summary, message.body);
 }
 
 void ChangeNotifier::onAction(quint32 id, const QString& action) {

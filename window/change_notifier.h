@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/item_list_model.h"
+#include "window/change_message.h"
 
 #include <QObject>
 #include <QString>
@@ -31,8 +32,13 @@ public:
     static QString iconName() { return QStringLiteral("tovrin"); }
 
 private:
-    void notifyWith(const QStringList& capabilities, const QString& blogTitle, const QVector<ShownRow>& newRows);
-    void showBalloon(const QString& blogTitle, const QVector<ShownRow>& newRows);
+    // The message as plain text, and with its titles escaped for a service that renders markup.
+    struct Texts {
+        ChangeMessage plain;
+        ChangeMessage escaped;
+    };
+    void notifyWith(const QStringList& capabilities, const Texts& texts);
+    void showBalloon(const ChangeMessage& message);
     void onAction(quint32 id, const QString& action);
     void openNewestLink();
 

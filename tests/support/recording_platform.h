@@ -69,7 +69,9 @@ class RecordingNotifications final : public DesktopNotifications {
 public:
     void capabilities(std::function<void(std::optional<QStringList>)> done) override { done(serviceCapabilities); }
     void notify(const DesktopNotification& notification, std::function<void(std::optional<quint32>)> done) override;
-    void setActionHandler(std::function<void(quint32, const QString&)> handler) override { actionHandler_ = handler; }
+    void setActionHandler(std::function<void(quint32, const QString&)> handler) override {
+        actionHandler_ = std::move(handler);
+    }
     void setClosedHandler(std::function<void(quint32)> handler) override { closedHandler_ = std::move(handler); }
     void invoke(quint32 id, const QString& action);
 
