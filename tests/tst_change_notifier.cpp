@@ -149,12 +149,14 @@ private Q_SLOTS:
         QCOMPARE(s->server->received[1].body, u"Newest news\nOlder news"_qs);
     }
 
-    void noServiceGivesTheTrayBalloon() {
+    void noServiceGivesTheTrayBalloonWhoseClickOpensTheNewestItem() {
         auto s = setUp({}, false);
         s->notifier->announce(u"A Blog"_qs, twoNewItems);
         QTRY_COMPARE(s->tray.messages.size(), 1);
         QCOMPARE(s->tray.messages.first().caption, u"A Blog"_qs);
         QCOMPARE(s->tray.messages.first().text, u"Newest news\nOlder news"_qs);
+        s->tray.clickMessage();
+        QCOMPARE(s->shell.opened, QStringList{u"http://blog.example/newest"_qs});
     }
 
     void noBusGivesTheTrayBalloonAndWithoutATrayNothing_data() {

@@ -22,9 +22,13 @@ ChangeNotifier::ChangeNotifier(DesktopNotifications* notifications, TrayIcon& tr
     , tray_(tray)
     , shell_(shell)
     , showWindow_(std::move(showWindow)) {
+    const QPointer<ChangeNotifier> self(this);
+    tray_.setMessageClickHandler([self] {
+        if (self)
+            self->openShown(self->balloonLink_);
+    });
     if (!notifications_)
         return;
-    const QPointer<ChangeNotifier> self(this);
     notifications_->setActionHandler([self](quint32 id, const QString& action) {
         if (self)
             self->onAction(id, action);
@@ -76,8 +80,10 @@ void ChangeNotifier::notifyWith(const QStringList& capabilities, const Texts& te
 }
 
 void ChangeNotifier::showBalloon(const ChangeMessage& message) {
-    if (tray_.isAvailable())
-        tray_.showMessage(message.summary, message.body);
+    if (!tray_.isAvailable())
+        return;
+    balloonLink_ = message.link;
+    tray_.showMessage(message.summary, message.body);
 }
 
 void ChangeNotifier::onAction(quint32 id, const QString& action) {
@@ -88,16 +94,15 @@ void ChangeNotifier::onAction(quint32 id, const QString& action) {
         showWindow_();
         return;
     }
-    if (action != defaultAction && action != openAction)
-        return;
-    // A change without a new item has no link: its notification leads to the window.
-    if (shownLink_.isEmpty())
-        showWindow_();
-    else
-        openNewestLink();
+    if (action == defaultAction || action == openAction)
+        openShown(shownLink_);
 }
 
-void ChangeNotifier::openNewestLink() {
-    if (const std::optional<QString> address = openableLink(shownLink_))
+// A change without a new item has no link: its message leads to the window. A link that the link
+// check refuses opens nothing.
+void ChangeNotifier::openShown(const QString& link) {
+    if (link.isEmpty())
+        showWindow_();
+    else if (const std::optional<QString> address = openableLink(link))
         shell_.open(*address);
 }

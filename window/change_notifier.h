@@ -15,8 +15,8 @@ class TrayIcon;
 
 // Tells the user of a change of the feed: one desktop notification that a later change replaces,
 // or the tray icon's balloon where no notification service answers, or nothing where there is no
-// tray either. Clicking the notification opens the newest new item's link if the link check lets
-// it; "Show window" shows the window. Nothing here waits or shows an error.
+// tray either. Clicking the notification or the balloon opens the newest new item's link if the
+// link check lets it; "Show window" shows the window. Nothing here waits or shows an error.
 class ChangeNotifier : public QObject {
     Q_OBJECT
 
@@ -40,7 +40,7 @@ private:
     void notifyWith(const QStringList& capabilities, const Texts& texts);
     void showBalloon(const ChangeMessage& message);
     void onAction(quint32 id, const QString& action);
-    void openNewestLink();
+    void openShown(const QString& link);
 
     DesktopNotifications* notifications_;
     TrayIcon& tray_;
@@ -49,4 +49,6 @@ private:
     // The notification on show and the link its click opens; id 0 when none is.
     quint32 shownId_ = 0;
     QString shownLink_;
+    // The link a click on the tray's last balloon opens.
+    QString balloonLink_;
 };

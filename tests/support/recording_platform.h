@@ -49,7 +49,13 @@ public:
     void remove(const TrayIconData& data) override;
     void showMessage(const QString& title, const QString& text) override { messages.append({text, title}); }
     void setActivationHandler(std::function<void(TrayActivation)> handler) override { handler_ = std::move(handler); }
+    void setMessageClickHandler(std::function<void()> handler) override { messageClickHandler_ = std::move(handler); }
     void activate(TrayActivation activation);
+    // Plays the user's click on the balloon.
+    void clickMessage() {
+        if (messageClickHandler_)
+            messageClickHandler_();
+    }
 
     bool available = true;
     bool shown = false;
@@ -61,6 +67,7 @@ public:
 
 private:
     std::function<void(TrayActivation)> handler_;
+    std::function<void()> messageClickHandler_;
 };
 
 // A notification service that records what it is sent and answers at once; without capabilities
