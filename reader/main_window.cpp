@@ -105,6 +105,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     createHiddenHolders();
     connectHandlers();
     createWindowMenu();
+    createChangeNotifier();
 }
 
 // An accounts dialog still loaded goes with the window.
@@ -234,6 +235,7 @@ void Form1::Timer1_Timer() {
             platform_.beep.beep();
             Labelx->setText(outcome.stamp);
             platform_.beep.beep();
+            announceChange(outcome.document, outcome.contentType);
             break;
         case ChangeWatch::Outcome::Kind::Failed:
             platform_.messages.show(this, outcome.error, settings::programTitle());

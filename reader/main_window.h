@@ -9,11 +9,13 @@
 
 #include <memory>
 
+class ChangeNotifier;
 class ChangeWatch;
 class ClickLabel;
 class Form2;
 class ItemListModel;
 class FeedRows;
+struct ShownRow;
 struct SortState;
 class QLabel;
 class QListWidget;
@@ -74,6 +76,8 @@ public:
     void Form_QueryUnload();
     // Minimises the window the way the window manager does, so that it goes to the tray.
     void minimiseToTray();
+    // Shows the window in its normal state in front of the others, from the tray too.
+    void restoreWindow();
 
     // Window operations offered from the context menu and its shortcuts.
     static QString EnsureTrailingBackslash(const QString& path);
@@ -139,6 +143,13 @@ private:
     // The context menu and its shortcuts (accounts/form1_window_menu.cpp), and what its operations need.
     void createWindowMenu();
     QString programFolder() const;
+
+    // Tells the user which items a change of the feed brought (window/form1_notifications.cpp):
+    // read from the watch's own answer when it has a document, else with one request.
+    void createChangeNotifier();
+    void announceChange(const QByteArray& document, const QString& contentType);
+    QVector<ShownRow> rowsShown() const;
+    ChangeNotifier* notifier_ = nullptr;
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;

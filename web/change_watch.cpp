@@ -35,11 +35,17 @@ bool ChangeWatch::mayCheckNow() const {
 
 ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& stampOnShow) {
     try {
-        transfer_.OpenURL(address, watch::conditionalHeaders(validators_));
+        const QByteArray document = transfer_.OpenURL(address, watch::conditionalHeaders(validators_));
         const watch::Response response{
             transfer_.ResponseCode(), transfer_.ResponseReason(), transfer_.GetHeader(QStringLiteral("Last-modified")),
             transfer_.GetHeader(QStringLiteral("ETag")), transfer_.GetHeader(QStringLiteral("Retry-After"))};
-        return decide(watch::judge(response, QDateTime::currentDateTimeUtc()), stampOnShow);
+        Outcome outcome = decide(watch::judge(response, QDateTime::currentDateTimeUtc()), stampOnShow);
+        // A change is told with the items it brought, read from this same answer.
+        if (outcome.kind == Outcome::Kind::NewStamp) {
+            outcome.document = document;
+            outcome.contentType = transfer_.GetHeader(QStringLiteral("Content-Type"));
+        }
+        return outcome;
     } catch (const RuntimeError& error) {
         return failed(error.description());
     } catch (const std::exception& error) {

@@ -37,9 +37,7 @@ void Form1::Form_MouseMove(int, int, double X, double) {
 void Form1::applyTrayAction(tray::Action action) {
     switch (action) {
     case tray::Action::Restore:
-        showNormal();
-        raise();
-        activateWindow();
+        restoreWindow();
         break;
     case tray::Action::BringToFront:
         // Activating a hidden window could map it on some window systems; it must stay hidden.
@@ -51,6 +49,12 @@ void Form1::applyTrayAction(tray::Action action) {
     case tray::Action::Nothing:
         break;
     }
+}
+
+void Form1::restoreWindow() {
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void Form1::Form_Resize() {
