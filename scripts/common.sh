@@ -47,7 +47,7 @@ cache_holds() {
     for setting in "$@"; do
         [[ "$setting" =~ ^-D([A-Za-z0-9_]+)(:[A-Z]+)?=(.*)$ ]] || return 1
         name=${BASH_REMATCH[1]} value=${BASH_REMATCH[3]}
-        grep -qxF "$value" <(sed -n "s/^$name:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt") || return 1
+        grep -qxF -- "$value" <(sed -n "s/^$name:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt") || return 1
     done
 }
 
