@@ -1,7 +1,8 @@
 // Feed listing figures: feed bytes to a filled item list against pugixml alone, the same for Atom entries, and sorting.
-#include "reader/feed_rows.h"
+#include "bench/bench_support.h"
+#include "reader/feed_listing.h"
 #include "reader/item_list_model.h"
-#include "web/response_decoder.h"
+#include "window/change_message.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -58,10 +59,19 @@ QByteArray generateAtomFeed(int count) {
     return feed + "</feed>\n";
 }
 
+// The listing of `bytes` served with a 200 status and `contentType`.
+FeedListing listing(const QByteArray& bytes, const QByteArray& contentType, const QString& address = {}) {
+    FeedAnswer answer;
+    answer.body = bytes;
+    answer.contentType = contentType;
+    answer.status = 200;
+    return listFeedAnswer(answer, address);
+}
+
 // The program's way: decode the bytes, build the rows, fill the list model (keys included).
 int listWithTheProgram(const QByteArray& bytes) {
     ItemListModel model;
-    model.appendRows(feedRows(decodeResponseBody(bytes, "application/rss+xml; charset=utf-8")));
+    model.appendRows(listing(bytes, "application/rss+xml; charset=utf-8").rows);
     return model.rowCount();
 }
 
@@ -89,11 +99,6 @@ double seconds(const std::function<int()>& work) {
     return elapsed;
 }
 
-void print(const char* name, double value, const char* unit) {
-    std::printf("%s %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
 // Best of several rounds, the program and pugixml taking turns in each round.
 void measureListing(int count) {
     const QByteArray bytes = generateFeed(count);
@@ -105,8 +110,8 @@ void measureListing(int count) {
     }
     const QByteArray ratioName = "rows_vs_pugixml_" + QByteArray::number(count);
     const QByteArray perItemName = "us_per_item_" + QByteArray::number(count);
-    print(ratioName.constData(), program / baseline, "ratio");
-    print(perItemName.constData(), program * 1e6 / count, "us");
+    printFigure(ratioName.constData(), program / baseline, "ratio");
+    printFigure(perItemName.constData(), program * 1e6 / count, "us");
 }
 
 // An Atom feed to a filled item list, relative links resolved against the feed's address.
@@ -117,18 +122,18 @@ void measureAtomListing(int count) {
     for (int round = 0; round < 5; ++round) {
         best = std::min(best, seconds([&] {
                             ItemListModel model;
-                            model.appendRows(feedRows(decodeResponseBody(bytes, "application/atom+xml"), address));
+                            model.appendRows(listing(bytes, "application/atom+xml", address).rows);
                             return model.rowCount();
                         }));
     }
     const QByteArray name = "atom_us_per_entry_" + QByteArray::number(count);
-    print(name.constData(), best * 1e6 / count, "us");
+    printFigure(name.constData(), best * 1e6 / count, "us");
 }
 
 // A first header click on each column of 100,000 rows in feed order: the sort, and any key computed
 // only when the rows are first ordered by that column.
 void measureSorting() {
-    const QVector<FeedRow> rows = feedRows(QString::fromUtf8(generateFeed(100000)));
+    const FeedRows rows = listing(generateFeed(100000), "application/rss+xml").rows;
     const char* const names[] = {"serial", "message", "date"};
     for (int column = 0; column < 3; ++column) {
         double best = 1e9;
@@ -141,8 +146,33 @@ void measureSorting() {
                             }));
         }
         const QByteArray name = QByteArray("sort_ms_100000_") + names[column];
-        print(name.constData(), best * 1000, "ms");
+        printFigure(name.constData(), best * 1000, "ms");
     }
+}
+
+// What a change of the feed costs beyond its listing: the rows on show read back from the list, the
+// new rows found among a listing of as many, and the message for the one new item.
+void measureNewItems() {
+    const int count = 100000;
+    const FeedRows shownRows = listing(generateFeed(count), "application/rss+xml").rows;
+    ItemListModel model;
+    model.appendRows(shownRows);
+    FeedRows listed;
+    listed.appendItem("A new post", "Tue, 03 Jun 2025 10:00:00 GMT", "http://blog.example/posts/new");
+    for (const FeedRow& row : shownRows)
+        listed.append(row);
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        best =
+            std::min(best, seconds([&] {
+                         QVector<ShownRow> shown;
+                         shown.reserve(model.rowCount());
+                         for (int row = 0; row < model.rowCount(); ++row)
+                             shown.append(model.rowAt(row));
+                         return int(changeMessage(QStringLiteral("Bench"), newRows(listed, shown), true).body.size());
+                     }));
+    }
+    printFigure("new_items_ms_100000", best * 1000, "ms");
 }
 
 } // namespace
@@ -153,5 +183,6 @@ int main() {
     for (const int count : {1000, 100000})
         measureAtomListing(count);
     measureSorting();
+    measureNewItems();
     return 0;
 }

@@ -1,19 +1,20 @@
 #include "reader/main_window.h"
 
 #include "accounts/accounts_dialog.h"
-#include "reader/beep.h"
 #include "reader/continue_on_error.h"
 #include "reader/item_list_model.h"
-#include "reader/message_box.h"
 #include "reader/settings.h"
 #include "text/text_functions.h"
 #include "web/change_watch.h"
+#include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
+#include "window/message_box.h"
+#include "window/twips.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QCursor>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -23,17 +24,6 @@
 #include <QTreeView>
 
 namespace {
-
-// The window was laid out in twips; at 15 twips per pixel this gives its places in pixels. Every
-// place is a whole number of pixels; the column widths are not, and rounding them down keeps the
-// three columns inside the list, without a horizontal scroll bar.
-constexpr int px(int twips) {
-    return twips / 15;
-}
-
-QRect twipsRect(int left, int top, int width, int height) {
-    return {px(left), px(top), px(width), px(height)};
-}
 
 // The two beeps of a change are this far apart, so that they are heard as two.
 constexpr std::chrono::milliseconds secondBeepDelay{200};
@@ -119,6 +109,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     createHiddenHolders();
     connectHandlers();
     createWindowMenu();
+    createChangeNotifier();
 }
 
 // An accounts dialog still loaded goes with the window.
@@ -246,8 +237,10 @@ void Form1::readFirstStamp() {
 void Form1::Timer1_Timer() {
     // A tick can come while the error box is open (see main_window.h); the watch then skips it.
     watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
-        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp)
+        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp) {
             announceNewStamp(outcome.stamp);
+            announceChange(outcome.document, outcome.contentType);
+        }
         showWatchState();
         if (outcome.kind == ChangeWatch::Outcome::Kind::Failed)
             reportOutageIfSeen();

@@ -34,7 +34,7 @@ QStringList shownRows(const Form1& window) {
     QStringList lines;
     const ItemListModel* model = window.itemList();
     for (int row = 0; row < model->rowCount(); ++row) {
-        const FeedRow& shown = model->rowAt(row);
+        const ShownRow shown = model->rowAt(row);
         lines << QStringList{shown.serial, shown.title, shown.date}.join(u'|');
     }
     return lines;
@@ -108,6 +108,12 @@ private Q_SLOTS:
             << 200 << QByteArray("text/xml; charset=utf-8")
             << channel("<item><title>Caf\xe9 \x93quoted\x94</title><link>http://blog.example/1</link></item>")
             << QStringList{u"1|Caf\u00e9 \u201cquoted\u201d|"_qs} << itemLinks(1);
+        QTest::newRow("a UTF-7 label turns no plain text into markup")
+            << 200 << QByteArray("text/xml; charset=UTF-7")
+            << channel("<item><title>Post+ADw-/title+AD4-+ADw-link+AD4-javascript:alert(1)+ADw-/link+AD4-</title>"
+                       "<link>http://blog.example/1</link></item>")
+            << QStringList{u"1|Post+ADw-/title+AD4-+ADw-link+AD4-javascript:alert(1)+ADw-/link+AD4-|"_qs}
+            << itemLinks(1);
         QTest::newRow("Atom entry with a link relative to the feed's address")
             << 200 << QByteArray("application/atom+xml")
             << QByteArray("<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Blog</title><entry><title>Post 1</title>"
@@ -134,6 +140,8 @@ private Q_SLOTS:
         QCOMPARE(shownRows(window), rows);
         QCOMPARE(links(window), linkList);
         QCOMPARE(standIns.shell.opened, QStringList());
+        // The window keeps why there is no feed, and only then.
+        QCOMPARE(window.lastListingFailure().isEmpty(), rows != QStringList{unavailable});
     }
 
     void unreachableServerShowsFeedUnavailable() {
@@ -143,6 +151,7 @@ private Q_SLOTS:
         window.Label7->setText(QStringLiteral("127.0.0.1:1/feed.xml"));
         window.Form_Load();
         QCOMPARE(shownRows(window), QStringList{unavailable});
+        QCOMPARE(window.lastListingFailure(), u"Could not connect to 127.0.0.1."_qs);
         QCOMPARE(links(window), QStringList());
     }
 

@@ -1,4 +1,4 @@
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "web/request_failure.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "web/change_watch.h"
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "web/curl_internet_transfer.h"
 #include "web/internet_transfer.h"
 #include "web/request_failure.h"
@@ -57,11 +57,18 @@ bool ChangeWatch::mayCheckNow() const {
 ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& stampOnShow) {
     const QString host = failure::hostOf(address);
     try {
-        transfer_.OpenURL(address, watch::conditionalHeaders(validators_.value_or(watch::Validators{})));
+        const QByteArray document =
+            transfer_.OpenURL(address, watch::conditionalHeaders(validators_.value_or(watch::Validators{})));
         const watch::Response response{transfer_.ResponseCode(), transfer_.GetHeader(QStringLiteral("Last-modified")),
                                        transfer_.GetHeader(QStringLiteral("ETag")),
                                        transfer_.GetHeader(QStringLiteral("Retry-After"))};
-        return decide(watch::judge(response, host, QDateTime::currentDateTimeUtc()), stampOnShow);
+        Outcome outcome = decide(watch::judge(response, host, QDateTime::currentDateTimeUtc()), stampOnShow);
+        // A change is told with the items it brought, read from this same answer.
+        if (outcome.kind == Outcome::Kind::NewStamp) {
+            outcome.document = document;
+            outcome.contentType = transfer_.GetHeader(QStringLiteral("Content-Type"));
+        }
+        return outcome;
     } catch (const RuntimeError& error) {
         return failed(failure::transferWords(error, host, watchTransferLimits().lowSpeedTime));
     } catch (const std::exception&) {

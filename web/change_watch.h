@@ -2,6 +2,7 @@
 
 #include "web/modification_stamp.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QString>
@@ -32,6 +33,10 @@ public:
         Kind kind = Kind::Failed;
         QString stamp;
         QString error;
+        // With a new stamp, the answer's document and its Content-Type; empty when the check read
+        // no document.
+        QByteArray document;
+        QString contentType;
     };
     // The checks have failed since the last one that was answered.
     struct Outage {

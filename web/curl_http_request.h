@@ -23,6 +23,7 @@ public:
     void send(const std::optional<QString>& body = std::nullopt) override;
     // Empty before the first response and after a failed request.
     QString responseText() const override;
+    QByteArray responseBody() const override { return response_.body; }
     int status() const override;
     QString statusText() const override;
     QString getResponseHeader(const QString& name) const override;

@@ -1,5 +1,7 @@
 #include "web/modification_stamp.h"
 
+#include "text/ascii_text.h"
+#include "web/http_status.h"
 #include "web/request_failure.h"
 
 #include <QLocale>
@@ -13,16 +15,6 @@ namespace {
 
 constexpr qsizetype stampLength = 22;
 constexpr qsizetype longestValidator = 1024;
-
-QString trimSpaces(const QString& text) {
-    qsizetype first = 0;
-    qsizetype end = text.size();
-    while (first < end && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (end > first && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(first, end - first);
-}
 
 // A value goes back to the server only if it cannot break the header line it is put on.
 bool fitsOnHeaderLine(const QString& value) {
@@ -58,11 +50,11 @@ Verdict failedVerdict(const Response& response, const QString& host, const QDate
 } // namespace
 
 QString modificationStamp(const QString& lastModified) {
-    return trimSpaces(lastModified).left(stampLength);
+    return text::trimSpaces(lastModified).left(stampLength);
 }
 
 bool isAnotherVersion(const Validators& before, const Validators& now) {
-    if (trimSpaces(before.lastModified) != trimSpaces(now.lastModified))
+    if (text::trimSpaces(before.lastModified) != text::trimSpaces(now.lastModified))
         return true;
     return !before.etag.isEmpty() && !now.etag.isEmpty() && before.etag != now.etag;
 }
@@ -96,7 +88,7 @@ Verdict judge(const Response& response, const QString& host, const QDateTime& no
     Verdict verdict;
     if (response.status == 304) {
         verdict.kind = Verdict::Kind::Unchanged;
-    } else if (response.status >= 200 && response.status < 300) {
+    } else if (isSuccessStatus(response.status)) {
         verdict.kind = Verdict::Kind::Stamp;
         verdict.stamp = modificationStamp(response.lastModified);
         verdict.validators = {response.lastModified, response.etag};

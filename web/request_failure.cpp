@@ -1,6 +1,6 @@
 #include "web/request_failure.h"
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 
 #include <QUrl>
 

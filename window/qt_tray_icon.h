@@ -16,9 +16,12 @@ public:
     void add(const TrayIconData& data) override;
     void setToolTip(const QString& text) override;
     void remove(const TrayIconData& data) override;
+    void showMessage(const QString& title, const QString& text) override;
+    void setMessageClickHandler(std::function<void()> handler) override;
     void setActivationHandler(std::function<void(TrayActivation)> handler) override;
 
 private:
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::function<void(TrayActivation)> handler_;
+    std::function<void()> messageClickHandler_;
 };
