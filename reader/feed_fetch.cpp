@@ -1,6 +1,8 @@
 #include "reader/feed_fetch.h"
 
 #include "common/runtime_error.h"
+#include "web/request_failure.h"
+#include "web/transfer_limits.h"
 #include "web/xml_web.h"
 
 #include <QUrl>
@@ -31,10 +33,12 @@ FeedAnswer fetchFeedAnswer(clsXMLWeb& web, const QString& address) {
     try {
         answer.body = web.GetDataAsBytes(address);
     } catch (const RuntimeError& error) {
-        answer.failure = TransferFailure{failureKind(error), host, error.description()};
+        answer.failure = TransferFailure{failureKind(error), host,
+                                         failure::transferWords(error, host, TransferLimits{}.lowSpeedTime)};
         return answer;
-    } catch (const std::exception& error) {
-        answer.failure = TransferFailure{TransferFailure::Kind::Other, host, QString::fromLocal8Bit(error.what())};
+    } catch (const std::exception&) {
+        answer.failure =
+            TransferFailure{TransferFailure::Kind::Other, host, QStringLiteral("the request to %1 failed").arg(host)};
         return answer;
     }
     const HttpRequest& request = web.request();

@@ -3,39 +3,17 @@
 #include "reader/feed_fetch.h"
 #include "web/http_status.h"
 #include "reader/feed_rows.h"
-#include "reader/display_text.h"
+#include "web/request_failure.h"
 #include "web/response_decoder.h"
-
-namespace {
-
-// A reason phrase is the server's own text: at most a line's worth of it is shown.
-constexpr qsizetype longestReasonShown = 80;
-
-QString statusAnswerText(int status, const QString& statusText) {
-    const QString reason = displayText(statusText.left(4 * longestReasonShown)).left(longestReasonShown);
-    if (reason.isEmpty())
-        return QStringLiteral("The server answered %1.").arg(status);
-    return QStringLiteral("The server answered %1 %2.").arg(status).arg(reason);
-}
-
-} // namespace
 
 QString FeedListing::failureText() const {
     switch (failure) {
     case Failure::None:
         return {};
     case Failure::NoAnswer:
-        switch (transfer.kind) {
-        case TransferFailure::Kind::TimedOut:
-            return QStringLiteral("The server sent no answer in time.");
-        case TransferFailure::Kind::CouldNotConnect:
-            return QStringLiteral("Could not connect to %1.").arg(transfer.host);
-        case TransferFailure::Kind::Other:
-            return QStringLiteral("The feed could not be fetched: %1.").arg(transfer.description);
-        }
-        break;
+        return failure::sentence(transfer.description, transfer.host);
     case Failure::ErrorStatus:
-        return statusAnswerText(status, statusText);
+        return failure::sentence(failure::statusWords(status, host), host);
     case Failure::NothingFetched:
         return QStringLiteral("The server sent nothing.");
     case Failure::NotAFeed:
@@ -57,6 +35,7 @@ FeedListing listFeedAnswer(const FeedAnswer& answer, const QString& feedAddress)
         listing.failure = FeedListing::Failure::ErrorStatus;
         listing.status = answer.status;
         listing.statusText = answer.statusText;
+        listing.host = failure::hostOf(feedAddress);
         return listing;
     }
     listing = listFeedDocument(decodeResponseBodyToUtf8(answer.body, answer.contentType), feedAddress);

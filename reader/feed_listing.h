@@ -20,7 +20,7 @@ struct TransferFailure {
     Kind kind = Kind::Other;
     // The host of the requested address.
     QString host;
-    // The transfer's own words, such as "Response larger than 16 MiB".
+    // Plain words for the failure, naming the host ("blog.example did not answer within 10 s").
     QString description;
 };
 
@@ -57,13 +57,15 @@ struct FeedListing {
     TransferFailure transfer;
     int status = 0;
     QString statusText;
+    // The host of the feed's address, named in the words for an error status.
+    QString host;
     // Whether the document failed the strict parse and was read leniently.
     bool readLeniently = false;
 
     // Whether there was a feed (which may still hold no items).
     bool hasFeed() const { return failure == Failure::None; }
     explicit operator bool() const { return hasFeed(); }
-    // Why there is no feed, in plain words for the user ("The server answered 404 Not Found.");
+    // Why there is no feed, in plain words for the user ("blog.example answered 404 Not Found.");
     // empty when there is one.
     QString failureText() const;
 };

@@ -45,17 +45,14 @@ private Q_SLOTS:
         using Failure = FeedListing::Failure;
         using Kind = TransferFailure::Kind;
 
-        QTest::newRow("no answer in time")
-            << failed(Kind::TimedOut) << Failure::NoAnswer << u"The server sent no answer in time."_qs;
-        QTest::newRow("no connection") << failed(Kind::CouldNotConnect) << Failure::NoAnswer
-                                       << u"Could not connect to blog.example."_qs;
-        QTest::newRow("another transfer failure")
-            << failed(Kind::Other, u"Response larger than 16 MiB"_qs) << Failure::NoAnswer
-            << u"The feed could not be fetched: Response larger than 16 MiB."_qs;
-        QTest::newRow("error status with its reason, body not read")
-            << answer(404, oneItem) << Failure::ErrorStatus << u"The server answered 404 Not Found."_qs;
+        QTest::newRow("no answer in time") << failed(Kind::TimedOut, u"blog.example did not answer within 10 s"_qs)
+                                           << Failure::NoAnswer << u"blog.example did not answer within 10 s."_qs;
+        QTest::newRow("no connection") << failed(Kind::CouldNotConnect, u"could not connect to blog.example"_qs)
+                                       << Failure::NoAnswer << u"Could not connect to blog.example."_qs;
+        QTest::newRow("error status, body not read")
+            << answer(404, oneItem) << Failure::ErrorStatus << u"blog.example answered 404 Not Found."_qs;
         QTest::newRow("error status without a reason")
-            << answer(503, {}) << Failure::ErrorStatus << u"The server answered 503."_qs;
+            << answer(503, {}) << Failure::ErrorStatus << u"blog.example answered 503 Service Unavailable."_qs;
         QTest::newRow("empty body") << answer(200, {}) << Failure::NothingFetched << u"The server sent nothing."_qs;
         QTest::newRow("XML that is no feed")
             << answer(200, "<html><p>hello</p></html>") << Failure::NotAFeed << u"The document is not a feed."_qs;
@@ -74,12 +71,11 @@ private Q_SLOTS:
         QVERIFY(listing.rows.empty());
     }
 
-    void aHugeReasonPhraseIsCut() {
+    void theServersReasonPhraseIsNeverShown() {
         FeedAnswer fetched = answer(500, {});
         fetched.statusText = u"Internal\r\n"_qs + QString(100000, u'x');
-        const QString text = listFeedAnswer(fetched, {}).failureText();
-        QVERIFY2(text.size() < 120, qPrintable(text));
-        QVERIFY(text.startsWith(u"The server answered 500 Internal xxx"_qs));
+        QCOMPARE(listFeedAnswer(fetched, u"http://blog.example/feed"_qs).failureText(),
+                 u"blog.example answered 500 Internal Server Error."_qs);
     }
 
     void aFeedListsItsRowsInUtf8() {
@@ -118,6 +114,7 @@ private Q_SLOTS:
         const FeedAnswer slow = fetchFeedAnswer(web, server.url(u"/slow"_qs));
         QVERIFY(slow.failure);
         QCOMPARE(slow.failure->kind, TransferFailure::Kind::TimedOut);
+        QCOMPARE(slow.failure->description, u"127.0.0.1 did not answer within 10 s"_qs);
 
         // A port that was just free: nothing listens there.
         QTcpServer closed;

@@ -106,4 +106,13 @@ QString statusWords(int status, const QString& host) {
     return QStringLiteral("%1 answered with status %2").arg(host, QString::number(status));
 }
 
+QString sentence(const QString& words, const QString& host) {
+    if (words.isEmpty())
+        return {};
+    QString text = words;
+    if (host.isEmpty() || !text.startsWith(host))
+        text[0] = text.at(0).toUpper();
+    return text + QLatin1Char('.');
+}
+
 } // namespace failure

@@ -24,4 +24,8 @@ QString transferWords(const RuntimeError& error, const QString& host, std::chron
 // 404 Not Found"). The server's own reason phrase is not used: it is the server's text, of any length.
 QString statusWords(int status, const QString& host);
 
+// The words as a sentence of their own: a capital first letter, unless they begin with the host's
+// name, which is written as it is, and a full stop.
+QString sentence(const QString& words, const QString& host);
+
 } // namespace failure
