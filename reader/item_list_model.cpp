@@ -79,8 +79,12 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const Entry& entry = entryAt(index.row());
-    if (entry.notice >= 0)
-        return index.column() == 0 ? notices_[size_t(entry.notice)] : QString();
+    if (entry.notice >= 0) {
+        const Notice& notice = notices_[size_t(entry.notice)];
+        if (index.column() != 0)
+            return QString();
+        return role == Qt::ToolTipRole ? notice.toolTip : notice.text;
+    }
     if (index.column() == 0)
         return QString::number(entry.row.serial);
     const std::string_view text = index.column() == 1 ? entry.row.title : entry.row.date;
@@ -92,7 +96,7 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
 ShownRow ItemListModel::rowAt(int row) const {
     const Entry& entry = entryAt(row);
     if (entry.notice >= 0)
-        return ShownRow{notices_[size_t(entry.notice)], {}, {}, {}};
+        return ShownRow{notices_[size_t(entry.notice)].text, {}, {}, {}};
     return ShownRow{QString::number(entry.row.serial), fromUtf8(entry.row.title), fromUtf8(entry.row.date),
                     fromUtf8(entry.row.link)};
 }
@@ -131,8 +135,8 @@ void ItemListModel::appendRows(const FeedRows& rows) {
     appendEntries(std::move(entries));
 }
 
-void ItemListModel::appendNotice(const QString& text) {
-    notices_.push_back(text);
+void ItemListModel::appendNotice(const QString& text, const QString& toolTip) {
+    notices_.push_back({text, toolTip});
     appendEntries({Entry{FeedRow{}, 0, false, int(notices_.size()) - 1}});
 }
 

@@ -58,8 +58,11 @@ public:
     void clear();
     // Adds rows after the others, keeping their texts; a sorted list puts them in their place.
     void appendRows(const FeedRows& rows);
-    // Adds a row whose "Serial" cell holds `text` and nothing else, such as "Feed Unavailable".
-    void appendNotice(const QString& text);
+    // Adds a row whose "Serial" cell holds `text` and nothing else, such as "Feed Unavailable";
+    // `toolTip` is that cell's tooltip (the reason for the notice).
+    void appendNotice(const QString& text, const QString& toolTip = {});
+    // Whether the row shown at position `row` is a notice, whose text a view shows across the row.
+    bool isNoticeAt(int row) const { return entryAt(row).notice >= 0; }
     // The row shown at position `row`, its texts whole; rows are counted from 0.
     ShownRow rowAt(int row) const;
 
@@ -86,7 +89,11 @@ private:
     std::vector<Entry> entries_;
     // What the rows' texts live in.
     std::vector<std::shared_ptr<const RowTexts>> texts_;
-    std::vector<QString> notices_;
+    struct Notice {
+        QString text;
+        QString toolTip;
+    };
+    std::vector<Notice> notices_;
     // Collation keys of the first titleKeys_.size() entries.
     std::vector<QCollatorSortKey> titleKeys_;
     // Entry index of each shown row, in display order.

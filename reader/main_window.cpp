@@ -9,6 +9,7 @@
 #include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
+#include "window/list_line.h"
 #include "window/message_box.h"
 #include "window/twips.h"
 
@@ -148,6 +149,7 @@ void Form1::createItemList() {
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(twipsRect(0, 720, 6855, 3855));
     ListView1->setModel(itemList_);
+    listLine_ = new ListLine(ListView1);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);

@@ -14,6 +14,7 @@ class ChangeWatch;
 class ClickLabel;
 class Form2;
 class ItemListModel;
+class ListLine;
 class FeedRows;
 struct ShownRow;
 struct SortState;
@@ -142,6 +143,8 @@ private:
 
     // Adds the rows' links to the link list (reader/form1_listing.cpp).
     void showLinks(const FeedRows& rows);
+    // Shows each notice row ("Feed Unavailable") across the whole row.
+    void spanNotices();
 
     // Row and header actions (window/form1_actions.cpp).
     void showSort(const SortState& sort);
@@ -160,6 +163,8 @@ private:
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;
+    // What the item list waits for, or why it holds no items.
+    ListLine* listLine_ = nullptr;
     // Asks the feed's server whether the feed changed; all that the checks remember is kept there.
     std::unique_ptr<ChangeWatch> watch_;
     QString lastListingFailure_;
