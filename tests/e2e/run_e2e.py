@@ -7,7 +7,8 @@ answers (reached through http_proxy), with BROWSER set to a script that records 
 Each check prints PASS or FAIL; the last line counts them. Exit status 77 means Xvfb could not
 start, so nothing was checked. Only processes started here are ended, each by its own pid.
 
-With --screenshot PATH it also saves a picture of the window as it first shows the feed."""
+With --screenshot PATH it also saves a picture of the window as it first shows the feed; with
+--shots DIR, pictures of the slow start and of an unavailable feed as well."""
 import argparse
 import base64
 import json
@@ -28,6 +29,9 @@ SKIP = 77
 TICK = 9.0  # the change watch's interval, seconds
 FIRST_STAMP = "Mon, 14 Dec 2026 10:00:00 GMT"
 LATER_STAMP = "Mon, 14 Dec 2026 10:05:00 GMT"
+RECOVERED_STAMP = "Mon, 14 Dec 2026 10:05:07 GMT"  # the same minute as LATER_STAMP: the stamp on show stays
+SLOW_START_MS = 4000  # how long the feed host keeps its first answers back
+BOX_TITLE = "Tovrin RSS"  # the caption of the program's message boxes
 SAFE_TITLES = ["Mango harvest", "Apple pie", "Zebra crossing"]
 # The items a change of the feed brings, newest first: (title, link, day of December).
 ARRIVALS = [("Newest arrival", "http://site.tovrin-e2e.test/posts/newest", 20),
@@ -149,9 +153,12 @@ class FeedServer:
         line = self.process.stdout.readline().decode().split()
         self.port = int(line[1])
 
-    def set_feed(self, body, stamp):
-        route = {"status": 200, "headers": [["Content-Type", "application/rss+xml"], ["Last-Modified", stamp]],
-                 "body_b64": base64.b64encode(body).decode()}
+    def set_feed(self, body, stamp, delay_ms=0):
+        self.body = body
+        self.set_route({"status": 200, "headers": [["Content-Type", "application/rss+xml"], ["Last-Modified", stamp]],
+                        "body_b64": base64.b64encode(body).decode(), "delay_ms": delay_ms})
+
+    def set_route(self, route):
         request = urllib.request.Request(f"http://127.0.0.1:{self.port}/_control/route?path=/feed.xml",
                                          data=json.dumps(route).encode(), method="PUT")
         urllib.request.urlopen(request, timeout=10).read()
@@ -307,7 +314,8 @@ class EndToEnd:
         x = desktop.x
         bells = BellCounter(self.processes, self.args.bell_listener, desktop.env)
         server = FeedServer(self.processes, self.args.feed_server)
-        server.set_feed(feed_document(self.items), FIRST_STAMP)
+        # A slow host: the listing and the first stamp each wait SLOW_START_MS for their answer.
+        server.set_feed(feed_document(self.items), FIRST_STAMP, delay_ms=SLOW_START_MS)
         recorder = Recorder(self.scratch)
         bus = start_session_bus(self.processes, self.scratch)
         check = self.results.check
@@ -315,13 +323,18 @@ class EndToEnd:
             return
         notifications = NotificationServer(self.processes, self.args.notification_server, bus, self.scratch)
         check(notifications.ready, "the test's notification server is on the session bus")
+        launched = time.monotonic()
         program = self.start_program(desktop, server, recorder, bus)
         check(bells.ready, "the bell listener watches the display's bell")
 
-        window = wait_for(lambda: self.main_window(x, program), 60)
+        window = wait_for(lambda: self.main_window(x, program), 60, step=0.05)
         if not check(bool(window), "the main window shows"):
             return
-        time.sleep(1.5)  # the first paint
+        print(f"start-up against a host that answers after {SLOW_START_MS} ms: window mapped after "
+              f"{time.monotonic() - launched:.2f} s")
+        self.check_slow_start(x, window, launched)
+        server.set_feed(feed_document(self.items), FIRST_STAMP)
+        time.sleep(SLOW_START_MS / 1000 + 1)  # the first stamp's answer
         shown_at = time.monotonic()
         check(x.title(window) == self.record[1], f"the window's title is the record's blogTitle \"{self.record[1]}\"",
               f"title {x.title(window)!r}")
@@ -341,6 +354,7 @@ class EndToEnd:
                 check(False, message, "not tried without the rows")
         self.check_bells(server, bells, shown_at)
         self.check_notification(notifications, recorder)
+        self.check_outage(desktop, window, program, server, bells)
         self.check_minimise(desktop, window, "ctrl+m", "Ctrl+M")
         self.check_minimise(desktop, window, None, "a minimise by the window manager")
         self.check_second_start(desktop, window)
@@ -491,6 +505,60 @@ class EndToEnd:
         check(status == 0, "that start took the killed one's socket over: a further start ends with status 0",
               f"status {status}")
 
+    def check_slow_start(self, x, window, launched):
+        """The window is on the screen while the slow host keeps the rows back, and the rows come later."""
+        check = self.results.check
+        time.sleep(0.5)  # the first paint
+        early = ItemList(x, window)
+        check(len(early.rows) == 0 and time.monotonic() - launched < SLOW_START_MS / 1000,
+              "against a slow host the window shows before its rows", f"{len(early.rows)} rows found early")
+        self.save_shot(x, window, "slow-start.png")
+        rows = wait_for(lambda: len(ItemList(x, window).rows) == len(self.items), SLOW_START_MS / 1000 + 10)
+        check(rows, "the rows come once the slow host answers")
+        print(f"start-up against a host that answers after {SLOW_START_MS} ms: rows shown after "
+              f"{time.monotonic() - launched:.2f} s")
+
+    def boxes(self, x, program):
+        return [w for w in x.windows_of(program.pid, visible_only=True) if x.title(w) == BOX_TITLE]
+
+    def check_outage(self, desktop, window, program, server, bells):
+        """Several failed ticks show one box; F5 meanwhile says why the feed is unavailable; the first
+        good check after it ends the outage and beeps for the changed Last-modified."""
+        x, check = desktop.x, self.results.check
+        body = server.body
+        server.set_route({"status": 502, "reason": "Bad Gateway", "body_b64": ""})
+        box = wait_for(lambda: self.boxes(x, program), TICK + 6)
+        check(len(box) == 1, "a failed check shows one message box", f"{len(box)} boxes")
+        if not box:
+            return
+        x.key(box[0], "Return")
+        wait_for(lambda: not self.boxes(x, program), 5)
+        x.key(window, "F5")
+        time.sleep(2)
+        self.save_shot(x, window, "unavailable.png")
+        rows = ItemList(x, window)
+        check(len(rows.rows) == 1, "F5 during the outage lists the one row \"Feed Unavailable\"",
+              f"{len(rows.rows)} rows")
+        seen = set()
+        deadline = time.monotonic() + 2 * TICK + 2
+        while time.monotonic() < deadline:
+            seen.update(self.boxes(x, program))
+            time.sleep(0.3)
+        check(not seen, "the failed checks after it show no further box", f"{len(seen)} more boxes")
+        before = bells.count
+        server.set_feed(body, RECOVERED_STAMP)
+        wait_for(lambda: bells.count >= before + 2, TICK + 6)
+        time.sleep(1)
+        self.change_rang_twice = check(bells.count - before == 2 and not self.boxes(x, program),
+                                       "after the outage, a change within the same minute rings two bells",
+                                       f"{bells.count - before} bells")
+        self.bells_after_change = bells.count
+
+    def save_shot(self, x, window, name):
+        if self.args.shots:
+            os.makedirs(self.args.shots, exist_ok=True)
+            self.save_screenshot(x, window, os.path.join(self.args.shots, name))
+
     def check_minimise(self, desktop, window, keys, how):
         x, check = desktop.x, self.results.check
         if keys:
@@ -548,6 +616,7 @@ def main():
     parser.add_argument("--feed-server", required=True, help="the tests' loopback_server.py")
     parser.add_argument("--notification-server", required=True, help="the tests' tovrin_notification_server")
     parser.add_argument("--screenshot", help="save a PNG of the window as it first shows the feed")
+    parser.add_argument("--shots", help="a folder for PNGs of the slow start and of an unavailable feed")
     args = parser.parse_args()
 
     missing = [tool for tool in ("openbox", "trayer", "xdotool", "xprop", "xwininfo", "xwd", "xdg-open", "dbus-daemon")
