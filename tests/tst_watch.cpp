@@ -203,11 +203,17 @@ private Q_SLOTS:
 
     void checksAreConditionalAndA304KeepsTheStamp() {
         WatchedWindow watched(modifiedAt(sunday, QStringLiteral("\"v1\"")));
-        QVERIFY(watched.transfer->requests.at(0).headers.isEmpty());
+        const ScriptedTransfer::Request& first = watched.transfer->requests.at(0);
+        QVERIFY(first.header(QStringLiteral("If-Modified-Since")).isEmpty());
+        QVERIFY(first.known.lastModified.isEmpty() && first.known.etag.isEmpty());
+        QVERIFY(first.header(QStringLiteral("Accept")).startsWith(QStringLiteral("application/rss+xml, ")));
         watched.tick(status(304, QStringLiteral("Not Modified")));
         const ScriptedTransfer::Request& check = watched.transfer->requests.at(1);
         QCOMPARE(check.header(QStringLiteral("If-Modified-Since")), sunday);
         QCOMPARE(check.header(QStringLiteral("If-None-Match")), QStringLiteral("\"v1\""));
+        // A server that ignores both still costs no body: the transfer stops at this version's headers.
+        QCOMPARE(check.known.lastModified, sunday);
+        QCOMPARE(check.known.etag, QStringLiteral("\"v1\""));
         QCOMPARE(watched.stamp(), QStringLiteral("Sun, 06 Nov 1994 08:49"));
         QCOMPARE(watched.stand_ins.beep.count, 0);
         QVERIFY(watched.stand_ins.messages.shown.isEmpty());

@@ -4,6 +4,8 @@
 #include "reader/message_box.h"
 #include "reader/settings.h"
 #include "text/runtime_error.h"
+#include "web/curl_perform.h"
+#include "web/feed_accept.h"
 #include "web/internet_transfer.h"
 
 #include <QDateTime>
@@ -13,7 +15,9 @@
 // Requests the feed and reads its stamp: nothing when the feed answered that it is unchanged.
 // A failed request, or an answer that is no feed, is thrown.
 std::optional<QString> Form1::checkStamp() {
-    Inet1->OpenURL(Label7->text(), watch::conditionalHeaders(watchValidators_));
+    InternetTransfer::RequestHeaders headers = watch::conditionalHeaders(watchValidators_);
+    headers.append({QStringLiteral("Accept"), feedAcceptHeader()});
+    Inet1->OpenURL(Label7->text(), headers, {watchValidators_.lastModified, watchValidators_.etag});
     const watch::Response response{
         Inet1->ResponseCode(), Inet1->ResponseReason(), Inet1->GetHeader(QStringLiteral("Last-modified")),
         Inet1->GetHeader(QStringLiteral("ETag")), Inet1->GetHeader(QStringLiteral("Retry-After"))};
@@ -54,7 +58,9 @@ void Form1::Timer1_Timer() {
         }
         Inet1->Cancel();
     } catch (const RuntimeError& error) {
-        platform_.messages.show(this, error.description(), settings::programTitle());
+        // A close or quit during the check cut it short; the window is going away.
+        if (!isCancelledRequest(error))
+            platform_.messages.show(this, error.description(), settings::programTitle());
     } catch (const std::exception& error) {
         platform_.messages.show(this, QString::fromLocal8Bit(error.what()), settings::programTitle());
     }

@@ -32,9 +32,11 @@ QString clsXMLWeb::URL() const {
     return lastURL_;
 }
 
-QString clsXMLWeb::GetDataAsString(const QString& URLString) {
+QString clsXMLWeb::GetDataAsString(const QString& URLString, const QString& accept) {
     lastURL_ = withoutSurroundingSpaces(URLString);
     requestObject_->open(QStringLiteral("GET"), lastURL_);
+    if (!accept.isEmpty())
+        requestObject_->setRequestHeader(QStringLiteral("Accept"), accept);
     requestObject_->send();
     return requestObject_->responseText();
 }
