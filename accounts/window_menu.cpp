@@ -1,6 +1,6 @@
 #include "accounts/window_menu.h"
 
-#include "web/blocking_wait.h"
+#include "window/painting_wait.h"
 
 #include <QAction>
 

@@ -1,7 +1,6 @@
 // Feed listing figures: feed bytes to a filled item list against pugixml alone, the same for Atom entries, and sorting.
-#include "reader/feed_rows.h"
+#include "reader/feed_listing.h"
 #include "reader/item_list_model.h"
-#include "web/response_decoder.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -58,10 +57,19 @@ QByteArray generateAtomFeed(int count) {
     return feed + "</feed>\n";
 }
 
+// The listing of `bytes` served with a 200 status and `contentType`.
+FeedListing listing(const QByteArray& bytes, const QByteArray& contentType, const QString& address = {}) {
+    FeedAnswer answer;
+    answer.body = bytes;
+    answer.contentType = contentType;
+    answer.status = 200;
+    return listFeedAnswer(answer, address);
+}
+
 // The program's way: decode the bytes, build the rows, fill the list model (keys included).
 int listWithTheProgram(const QByteArray& bytes) {
     ItemListModel model;
-    model.appendRows(feedRows(decodeResponseBody(bytes, "application/rss+xml; charset=utf-8")));
+    model.appendRows(listing(bytes, "application/rss+xml; charset=utf-8").rows);
     return model.rowCount();
 }
 
@@ -117,7 +125,7 @@ void measureAtomListing(int count) {
     for (int round = 0; round < 5; ++round) {
         best = std::min(best, seconds([&] {
                             ItemListModel model;
-                            model.appendRows(feedRows(decodeResponseBody(bytes, "application/atom+xml"), address));
+                            model.appendRows(listing(bytes, "application/atom+xml", address).rows);
                             return model.rowCount();
                         }));
     }
@@ -128,7 +136,7 @@ void measureAtomListing(int count) {
 // A first header click on each column of 100,000 rows in feed order: the sort, and any key computed
 // only when the rows are first ordered by that column.
 void measureSorting() {
-    const QVector<FeedRow> rows = feedRows(QString::fromUtf8(generateFeed(100000)));
+    const FeedRows rows = listing(generateFeed(100000), "application/rss+xml").rows;
     const char* const names[] = {"serial", "message", "date"};
     for (int column = 0; column < 3; ++column) {
         double best = 1e9;

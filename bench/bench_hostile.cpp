@@ -1,7 +1,7 @@
 // Hostile answers of the shared server: how long the listing's fetch and rows take when the body is
 // huge, endless or a gzip bomb (each stops at the body cap), and for 200,000 items.
 #include "reader/feed_fetch.h"
-#include "reader/feed_rows.h"
+#include "reader/feed_listing.h"
 #include "tests/support/hostile_server.h"
 #include "web/xml_web.h"
 
@@ -20,7 +20,9 @@ double fastestListingMs(const QString& address, qsizetype& rows) {
         QElapsedTimer clock;
         clock.start();
         clsXMLWeb web;
-        rows = feedRows(fetchFeedText(web, address)).size();
+        const FeedListing listing = listFeedAnswer(fetchFeedAnswer(web, address), address);
+        // Without a feed the window shows its one row "Feed Unavailable".
+        rows = listing ? qsizetype(listing.rows.size()) : 1;
         fastest = std::min(fastest, clock.nsecsElapsed() / 1e6);
     }
     return fastest;

@@ -7,7 +7,7 @@
 #include "web/xml_web.h"
 
 #include "text/runtime_error.h"
-#include "web/blocking_wait.h"
+#include "window/painting_wait.h"
 #include "web/curl_perform.h"
 
 #include <QApplication>
@@ -124,7 +124,7 @@ double clickDeliveryAfterWaitMs() {
     QWindow* handle = window.windowHandle();
     QMetaObject::invokeMethod(
         &window, [handle] { QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(20, 20)); }, Qt::QueuedConnection);
-    runWithoutFreezing([] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
+    waitWhilePainting([] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
     const qint64 waitEndedAtMs = window.clock.elapsed();
     runEventLoopUntil([&] { return window.pressedAtMs >= 0; });
     return double(window.pressedAtMs - waitEndedAtMs);

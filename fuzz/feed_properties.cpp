@@ -1,8 +1,7 @@
 #include "fuzz/properties.h"
 
 #include "fuzz/require.h"
-#include "reader/feed_rows.h"
-#include "web/response_decoder.h"
+#include "reader/feed_listing.h"
 
 #include <QString>
 
@@ -31,22 +30,28 @@ void requireShownText(const QString& cell) {
 }
 
 void checkFeedRows(QByteArrayView bytes) {
-    // The listing's road: the body decoded as the request object decodes it, then the rows, with
-    // relative links resolved against the address the feed came from.
-    const QVector<FeedRow> rows = feedRows(decodeResponseBody(bytes.toByteArray(), "text/xml"),
-                                           QStringLiteral("http://blog.example/feeds/index.xml"));
-    if (rows.size() == 1 && rows.front().serial == feedUnavailableText()) {
-        const FeedRow& row = rows.front();
-        require(row.title.isEmpty() && row.date.isEmpty() && row.link.isEmpty(),
-                "the \"Feed Unavailable\" row has nothing else");
+    // The listing's road: the body of a 2xx answer, decoded as the request object decodes it, then
+    // the rows, with relative links resolved against the address the feed came from.
+    FeedAnswer answer;
+    answer.body = bytes.toByteArray();
+    answer.contentType = "text/xml";
+    answer.status = 200;
+    const FeedListing listing = listFeedAnswer(answer, QStringLiteral("http://blog.example/feeds/index.xml"));
+    if (!listing) {
+        require(listing.rows.empty(), "a listing without a feed has no rows");
+        require(!listing.failureText().isEmpty(), "a listing without a feed says why");
         return;
     }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const FeedRow& row = rows.at(i);
-        require(row.serial == QString::number(i + 1), "rows are numbered from 1 in feed order");
-        for (const QString* cell : {&row.title, &row.date, &row.link})
-            requireShownText(*cell);
-        requireSafeToOpen(row.link);
+    for (size_t i = 0; i < listing.rows.size(); ++i) {
+        const FeedRow& row = listing.rows[i];
+        require(row.serial == int(i) + 1, "rows are numbered from 1 in feed order");
+        require(!row.title.empty() || !row.date.empty() || !row.link.empty(), "a row shows something");
+        for (const std::string_view cell : {row.title, row.date, row.link}) {
+            const QByteArray bytes(cell.data(), qsizetype(cell.size()));
+            require(QString::fromUtf8(bytes).toUtf8() == bytes, "a cell is valid UTF-8");
+            requireShownText(QString::fromUtf8(bytes));
+        }
+        requireSafeToOpen(QString::fromUtf8(row.link.data(), qsizetype(row.link.size())));
     }
 }
 

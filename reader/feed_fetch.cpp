@@ -1,12 +1,46 @@
 #include "reader/feed_fetch.h"
 
-#include "reader/continue_on_error.h"
+#include "text/runtime_error.h"
 #include "web/feed_accept.h"
 #include "web/xml_web.h"
 
-QString fetchFeedText(clsXMLWeb& web, const QString& address) {
-    QString text;
-    if (!continueOnError([&] { text = web.GetDataAsString(address, feedAcceptHeader()); }))
-        return {};
-    return isSuccessStatus(web.request().status()) ? text : QString();
+#include <QUrl>
+
+#include <curl/curl.h>
+
+namespace {
+
+TransferFailure::Kind failureKind(const RuntimeError& error) {
+    if (error.domain() != RuntimeError::Domain::Curl)
+        return TransferFailure::Kind::Other;
+    switch (error.code()) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransferFailure::Kind::TimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return TransferFailure::Kind::CouldNotConnect;
+    default:
+        return TransferFailure::Kind::Other;
+    }
+}
+
+} // namespace
+
+FeedAnswer fetchFeedAnswer(clsXMLWeb& web, const QString& address) {
+    FeedAnswer answer;
+    const QString host = QUrl::fromUserInput(address.trimmed()).host();
+    try {
+        answer.body = web.GetDataAsBytes(address, feedAcceptHeader());
+    } catch (const RuntimeError& error) {
+        answer.failure = TransferFailure{failureKind(error), host, error.description()};
+        return answer;
+    } catch (const std::exception& error) {
+        answer.failure = TransferFailure{TransferFailure::Kind::Other, host, QString::fromLocal8Bit(error.what())};
+        return answer;
+    }
+    const HttpRequest& request = web.request();
+    answer.status = request.status();
+    answer.statusText = request.statusText();
+    answer.contentType = request.getResponseHeader(QStringLiteral("Content-Type")).toLatin1();
+    return answer;
 }

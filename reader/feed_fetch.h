@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reader/feed_listing.h"
+
 #include <QString>
 
 class clsXMLWeb;
@@ -9,6 +11,6 @@ constexpr bool isSuccessStatus(int status) {
     return status >= 200 && status <= 299;
 }
 
-// The feed text at `address` fetched through `web`; the empty text when the request fails or the
-// response's status is not 2xx, so that the listing shows "Feed Unavailable".
-QString fetchFeedText(clsXMLWeb& web, const QString& address);
+// What a GET of `address` through `web` brings back: the answer's body as bytes, its content
+// type and status, or why there was no answer. Never throws.
+FeedAnswer fetchFeedAnswer(clsXMLWeb& web, const QString& address);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -16,20 +18,42 @@ QCollatorSortKey titleKey(const QCollator& collator, const QString& title) {
     return collator.sortKey(title.toCaseFolded());
 }
 
-// A serial that is not a number sorts after all numbers. Serials are short runs of ASCII digits,
-// read here directly; anything else takes Qt's conversion.
-qint64 serialKey(const QString& serial) {
-    if (!serial.isEmpty() && serial.size() <= 18) {
-        qint64 value = 0;
-        qsizetype i = 0;
-        for (; i < serial.size() && serial[i] >= u'0' && serial[i] <= u'9'; ++i)
-            value = value * 10 + (serial[i].unicode() - u'0');
-        if (i == serial.size())
-            return value;
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The moment a date names. Dates are short ASCII as a rule and are widened here on the stack;
+// anything else is decoded first.
+std::optional<qint64> dateKey(std::string_view date) {
+    char16_t wide[64];
+    if (date.size() > std::size(wide))
+        return parseFeedDate(fromUtf8(date));
+    for (size_t i = 0; i < date.size(); ++i) {
+        if (static_cast<unsigned char>(date[i]) >= 0x80)
+            return parseFeedDate(fromUtf8(date));
+        wide[i] = char16_t(date[i]);
     }
-    bool ok = false;
-    const qint64 value = serial.toLongLong(&ok);
-    return ok ? value : std::numeric_limits<qint64>::max();
+    return parseFeedDate(QStringView(wide, qsizetype(date.size())));
+}
+
+// A notice sorts after every serial.
+qint64 serialKey(const FeedRow& row, int notice) {
+    return notice >= 0 ? std::numeric_limits<qint64>::max() : row.serial;
+}
+
+// A text as a cell paints it: cut at longestPaintedText characters with an ellipsis.
+QString paintedText(std::string_view text) {
+    // A character takes at most four bytes: a text this short is never cut, so it is decoded whole.
+    const size_t roomy = size_t(longestPaintedText);
+    if (text.size() <= roomy)
+        return fromUtf8(text);
+    QString painted = fromUtf8(text.substr(0, 4 * roomy + 4));
+    if (painted.size() <= longestPaintedText && text.size() <= 4 * roomy + 4)
+        return painted;
+    painted.truncate(longestPaintedText - 1);
+    if (!painted.isEmpty() && painted.back().isHighSurrogate())
+        painted.chop(1);
+    return painted + QChar(0x2026);
 }
 
 } // namespace
@@ -52,17 +76,25 @@ int ItemListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    const FeedRow& row = rowAt(index.row());
-    switch (index.column()) {
-    case 0:
-        return row.serial;
-    case 1:
-        return row.title;
-    default:
-        return row.date;
-    }
+    const Entry& entry = entryAt(index.row());
+    if (entry.notice >= 0)
+        return index.column() == 0 ? notices_[size_t(entry.notice)] : QString();
+    if (index.column() == 0)
+        return QString::number(entry.row.serial);
+    const std::string_view text = index.column() == 1 ? entry.row.title : entry.row.date;
+    if (role == Qt::ToolTipRole)
+        return text.size() > size_t(longestPaintedText) ? fromUtf8(text) : QVariant();
+    return paintedText(text);
+}
+
+ShownRow ItemListModel::rowAt(int row) const {
+    const Entry& entry = entryAt(row);
+    if (entry.notice >= 0)
+        return ShownRow{notices_[size_t(entry.notice)], {}, {}, {}};
+    return ShownRow{QString::number(entry.row.serial), fromUtf8(entry.row.title), fromUtf8(entry.row.date),
+                    fromUtf8(entry.row.link)};
 }
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -81,25 +113,37 @@ void ItemListModel::clear() {
     entries_.clear();
     titleKeys_.clear();
     shown_.clear();
+    texts_.clear();
+    notices_.clear();
     endResetModel();
 }
 
-void ItemListModel::appendRows(const QVector<FeedRow>& rows) {
-    appendRows(QVector<FeedRow>(rows));
+void ItemListModel::appendRows(const FeedRows& rows) {
+    if (rows.empty())
+        return;
+    texts_.push_back(rows.texts());
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (const FeedRow& row : rows) {
+        const std::optional<qint64> date = dateKey(row.date);
+        entries.push_back(Entry{row, date.value_or(0), date.has_value(), -1});
+    }
+    appendEntries(std::move(entries));
 }
 
-void ItemListModel::appendRows(QVector<FeedRow>&& rows) {
-    if (rows.isEmpty())
-        return;
+void ItemListModel::appendNotice(const QString& text) {
+    notices_.push_back(text);
+    appendEntries({Entry{FeedRow{}, 0, false, int(notices_.size()) - 1}});
+}
+
+void ItemListModel::appendEntries(std::vector<Entry>&& entries) {
     const int first = int(shown_.size());
-    beginInsertRows({}, first, first + int(rows.size()) - 1);
-    entries_.reserve(entries_.size() + size_t(rows.size()));
-    shown_.reserve(entries_.size() + size_t(rows.size()));
-    for (FeedRow& row : rows) {
-        const std::optional<qint64> date = parseFeedDate(row.date);
-        const qint64 serial = serialKey(row.serial);
+    beginInsertRows({}, first, first + int(entries.size()) - 1);
+    entries_.reserve(entries_.size() + entries.size());
+    shown_.reserve(entries_.size() + entries.size());
+    for (Entry& entry : entries) {
         shown_.push_back(int(entries_.size()));
-        entries_.push_back(Entry{std::move(row), serial, date.value_or(0), date.has_value()});
+        entries_.push_back(std::move(entry));
     }
     endInsertRows();
     if (sortState_.Sorted)
@@ -118,7 +162,7 @@ void ItemListModel::computeMissingTitleKeys() {
     const QCollator collator;
     titleKeys_.reserve(entries_.size());
     for (size_t i = titleKeys_.size(); i < entries_.size(); ++i)
-        titleKeys_.push_back(titleKey(collator, entries_[i].row.title));
+        titleKeys_.push_back(titleKey(collator, fromUtf8(entries_[i].row.title)));
 }
 
 void ItemListModel::orderRows() {
@@ -153,7 +197,9 @@ bool ItemListModel::shownBefore(int left, int right) const {
     int order = 0;
     switch (sortState_.SortKey) {
     case 0:
-        order = a.serialKey < b.serialKey ? -1 : (a.serialKey > b.serialKey ? 1 : 0);
+        order = serialKey(a.row, a.notice) < serialKey(b.row, b.notice)   ? -1
+                : serialKey(a.row, a.notice) > serialKey(b.row, b.notice) ? 1
+                                                                          : 0;
         break;
     case 1:
         order = titleKeys_[size_t(left)].compare(titleKeys_[size_t(right)]);
@@ -162,7 +208,7 @@ bool ItemListModel::shownBefore(int left, int right) const {
         if (a.dateParsed != b.dateParsed)
             return a.dateParsed;
         order = a.dateParsed ? (a.dateKey < b.dateKey ? -1 : (a.dateKey > b.dateKey ? 1 : 0))
-                             : a.row.date.compare(b.row.date, Qt::CaseInsensitive);
+                             : fromUtf8(a.row.date).compare(fromUtf8(b.row.date), Qt::CaseInsensitive);
         break;
     }
     if (order != 0)

@@ -1,19 +1,26 @@
 #pragma once
 
+#include "reader/feed_row.h"
+
 #include <QAbstractTableModel>
 #include <QCollatorSortKey>
 #include <QString>
-#include <QVector>
 
+#include <memory>
 #include <vector>
 
-// One row of the item list as the feed gives it. The link travels with its row.
-struct FeedRow {
+// A row of the list as a view shows it: its texts whole (the serial's as written, a notice's text
+// as the serial).
+struct ShownRow {
     QString serial;
     QString title;
     QString date;
     QString link;
 };
+
+// The longest text a cell paints; a longer one is cut there with an ellipsis, and shown whole in its
+// tooltip. Sorting always uses the whole text.
+constexpr qsizetype longestPaintedText = 300;
 
 // How the list orders its rows, kept by the list itself. SortKey counts the columns from 0
 // ("Serial", "Message", "Date"); SortOrder is 0 ascending, 1 descending, one order for the whole list;
@@ -30,10 +37,10 @@ struct SortState {
 // column becomes the key and the order flips, whichever column was clicked.
 SortState sortAfterHeaderClick(const SortState& current, int columnIndex);
 
-// The rows behind ListView1: columns "Serial", "Message", "Date". Each row's sort keys are computed
-// once: the serial as a number and the date as a moment when the row is added (dates that do not
-// parse go after the others, by text, in either order); the title's case-insensitive collation key,
-// the costly one, the first time the rows are ordered by "Message".
+// The rows behind ListView1: columns "Serial", "Message", "Date". The rows' texts stay UTF-8 until a
+// view asks for them. Each row's sort keys are computed once: the date as a moment when the row is
+// added (dates that do not parse go after the others, by text, in either order); the title's
+// case-insensitive collation key, the costly one, the first time the rows are ordered by "Message".
 class ItemListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -49,12 +56,12 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     void clear();
-    // Adds rows after the others; a sorted list puts them in their place.
-    void appendRows(const QVector<FeedRow>& rows);
-    // The same, taking the rows' texts over instead of sharing them.
-    void appendRows(QVector<FeedRow>&& rows);
-    // The row shown at position `row`; rows are counted from 0.
-    const FeedRow& rowAt(int row) const { return entries_[size_t(shown_[size_t(row)])].row; }
+    // Adds rows after the others, keeping their texts; a sorted list puts them in their place.
+    void appendRows(const FeedRows& rows);
+    // Adds a row whose "Serial" cell holds `text` and nothing else, such as "Feed Unavailable".
+    void appendNotice(const QString& text);
+    // The row shown at position `row`, its texts whole; rows are counted from 0.
+    ShownRow rowAt(int row) const;
 
     SortState sortState() const { return sortState_; }
     // Takes the new sort state and, when it says Sorted, orders the rows by it.
@@ -63,16 +70,23 @@ public:
 private:
     struct Entry {
         FeedRow row;
-        qint64 serialKey;
         qint64 dateKey;
         bool dateParsed;
+        // Index into notices_ of the row's text when it is a notice; -1 for a feed's row.
+        int notice;
     };
 
+    const Entry& entryAt(int row) const { return entries_[size_t(shown_[size_t(row)])]; }
+    QString cellText(const Entry& entry, int column) const;
+    void appendEntries(std::vector<Entry>&& entries);
     void computeMissingTitleKeys();
     void orderRows();
     bool shownBefore(int left, int right) const;
 
     std::vector<Entry> entries_;
+    // What the rows' texts live in.
+    std::vector<std::shared_ptr<const RowTexts>> texts_;
+    std::vector<QString> notices_;
     // Collation keys of the first titleKeys_.size() entries.
     std::vector<QCollatorSortKey> titleKeys_;
     // Entry index of each shown row, in display order.

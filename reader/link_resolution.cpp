@@ -35,5 +35,9 @@ QString resolveReference(const QString& base, const QString& reference) {
 
 QString xmlBaseOf(pugi::xml_node element, const QString& outerBase) {
     const pugi::xml_attribute base = element.attribute("xml:base");
-    return base ? resolveReference(outerBase, displayText(QString::fromUtf8(base.value()))) : outerBase;
+    if (!base)
+        return outerBase;
+    std::string scratch;
+    const std::string_view shown = shownAttribute(base, scratch);
+    return resolveReference(outerBase, QString::fromUtf8(shown.data(), qsizetype(shown.size())));
 }

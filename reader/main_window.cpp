@@ -1,10 +1,13 @@
 #include "reader/main_window.h"
 
 #include "accounts/accounts_dialog.h"
+#include "reader/beep.h"
 #include "reader/continue_on_error.h"
 #include "reader/item_list_model.h"
+#include "reader/message_box.h"
 #include "reader/settings.h"
 #include "text/text_functions.h"
+#include "web/change_watch.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
 
@@ -196,6 +199,7 @@ void Form1::createHiddenHolders() {
     Timer1->start();
 
     Inet1 = &platform_.transfer;
+    watch_ = std::make_unique<ChangeWatch>(*Inet1);
 }
 
 void Form1::connectHandlers() {
@@ -221,6 +225,33 @@ void Form1::Form_Load() {
 
 void Form1::enableFullRowSelection() {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+// Start-up runs this under continue-on-error, and a failure is silent: Labelx keeps its text, so
+// that the first good check finds a change.
+void Form1::readFirstStamp() {
+    watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
+        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp)
+            Labelx->setText(outcome.stamp);
+    });
+}
+
+void Form1::Timer1_Timer() {
+    // A tick can come while the error box is open (see main_window.h); the watch then skips it.
+    watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
+        switch (outcome.kind) {
+        case ChangeWatch::Outcome::Kind::NewStamp:
+            platform_.beep.beep();
+            Labelx->setText(outcome.stamp);
+            platform_.beep.beep();
+            break;
+        case ChangeWatch::Outcome::Kind::Failed:
+            platform_.messages.show(this, outcome.error, settings::programTitle());
+            break;
+        case ChangeWatch::Outcome::Kind::NoChange:
+            break;
+        }
+    });
 }
 
 void Form1::showEvent(QShowEvent* event) {

@@ -1,20 +1,19 @@
 #pragma once
 
 #include "reader/platform.h"
-#include "web/modification_stamp.h"
 #include "window/tray_icon.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
+class ChangeWatch;
 class ClickLabel;
 class Form2;
 class ItemListModel;
-struct FeedRow;
+class FeedRows;
 struct SortState;
 class QLabel;
 class QListWidget;
@@ -23,6 +22,11 @@ class QTreeView;
 
 // The main window: banner, item list and status strip. The constructor only builds widgets;
 // Form_Load does the start-up work. Each control is a public member whose objectName is its name.
+//
+// Requests are synchronous, yet the window never freezes: while one runs, the window goes on
+// painting and none of its handlers run (waitWhilePainting, window/painting_wait.h). Input, timer
+// ticks, closing and minimising wait until the request is over; a handler that a queued call can
+// still reach, such as a tray activation, defers itself. A message box lets events through too.
 class Form1 : public QWidget {
     Q_OBJECT
 
@@ -96,6 +100,8 @@ public:
 
     // The rows shown in ListView1.
     ItemListModel* itemList() const { return itemList_; }
+    // Why the last listing found no feed, in plain words; empty when it found one.
+    QString lastListingFailure() const { return lastListingFailure_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -119,7 +125,7 @@ private:
     void applyTrayAction(int message);
 
     // Fills the link list (reader/form1_listing.cpp).
-    void showLinks(const QVector<FeedRow>& rows);
+    void showLinks(const FeedRows& rows);
 
     // Row and header actions (window/form1_actions.cpp).
     void showSort(const SortState& sort);
@@ -129,14 +135,10 @@ private:
     void createWindowMenu();
     QString programFolder() const;
 
-    // Change watch: one check at a time, none before a server's Retry-After has passed.
-    std::optional<QString> checkStamp();
-    watch::Validators watchValidators_;
-    QDeadlineTimer nextCheckAllowed_;
-    bool checkRunning_ = false;
-
     Platform platform_;
     ItemListModel* itemList_ = nullptr;
+    std::unique_ptr<ChangeWatch> watch_;
+    QString lastListingFailure_;
     TrayIconData trayIconData;
     bool centred_ = false;
     // The accounts dialog while it is loaded; it deletes itself when it unloads.

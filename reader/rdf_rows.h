@@ -1,13 +1,12 @@
 #pragma once
 
-#include "reader/item_list_model.h"
-
-#include <QVector>
+#include "reader/feed_row.h"
 
 class XmlDocument;
 
 // Whether the document is RSS 1.0: its root is `RDF` in the RDF namespace (written `rdf:RDF`).
 bool isRdfFeed(const XmlDocument& document);
 
-// The rows rssItemRows() gives, except that an item without a "pubDate" shows its "dc:date".
-QVector<FeedRow> rdfItemRows(const XmlDocument& document);
+// One row per RSS 1.0 item (written `item` or with a prefix, `rss:item`), as rssRows() gives them,
+// except that an item without a "pubDate" shows its "dc:date".
+FeedRows rdfRows(const XmlDocument& document);

@@ -5,11 +5,9 @@
 
 #include <pugixml.hpp>
 
+#include <string>
+#include <string_view>
 #include <vector>
-
-// The text of an element as the list shows it: surrounding white space trimmed, inner runs of
-// white space as one space, control characters (and bidirectional overrides) dropped.
-QString displayText(const QString& raw);
 
 // One element of an XmlDocument; a null node (from an absent child) gives empty text.
 class XmlNode {
@@ -20,7 +18,10 @@ public:
 
     // Whether the node is absent.
     bool isNull() const { return !node_; }
-    // All character data below the element (text and CDATA, in document order) as displayText() shows it.
+    // All character data below the element (text and CDATA, in document order, references in text
+    // decoded) as the list shows it (see shownUtf8): a view into the document, or into `scratch`.
+    std::string_view shownText(std::string& scratch) const;
+    // shownText as a QString.
     QString Text() const;
     // The first child element named exactly `name` (prefix included); a null node when there is none.
     XmlNode firstChild(const char* name) const { return XmlNode(node_.child(name)); }
@@ -31,6 +32,28 @@ public:
 private:
     pugi::xml_node node_;
 };
+
+// Calls visit(element) for each element below `top` for which matches(element) holds, in document
+// order, without recursion, until visit returns false. Unless insideMatches, nothing below a match is searched.
+template <typename Matches, typename Visit>
+void visitElements(pugi::xml_node top, Matches&& matches, bool insideMatches, Visit&& visit) {
+    pugi::xml_node node = top.first_child();
+    while (node) {
+        const bool match = node.type() == pugi::node_element && matches(node);
+        if (match && !visit(node))
+            return;
+        if ((!match || insideMatches) && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && node != top && !node.next_sibling())
+            node = node.parent();
+        node = node && node != top ? node.next_sibling() : pugi::xml_node();
+    }
+}
+
+// An attribute's value, references decoded, as the list shows it; a view into the document or `scratch`.
+std::string_view shownAttribute(pugi::xml_attribute attribute, std::string& scratch);
 
 // Elements of one name in document order, fetched once: Item(i) is a constant-time lookup.
 class XmlNodeList {
@@ -48,15 +71,23 @@ private:
     std::vector<pugi::xml_node> nodes_;
 };
 
-// An XML document on pugixml. Parsing never expands entities beyond XML's own, never fetches
-// anything, and no walk over the tree recurses, so a document's depth cannot exhaust the stack.
+// An XML document on pugixml. Parsing never expands an entity, never fetches anything, and no walk
+// over the tree recurses, so a document's depth cannot exhaust the stack.
 class XmlDocument {
 public:
-    // Parses `text`; a document that does not parse leaves the document empty and returns false,
-    // except that a complete root element followed by ill-formed text is kept (still returning false).
-    // XML forbids NUL and real feeds still carry it: where the text holds a NUL or a reference to
-    // one (which would end every text early), those and all raw control characters are dropped first.
-    // Other control characters stay in the document; Text() drops them.
+    enum class Outcome {
+        Parsed,
+        // The text does not parse, but its root element was complete and is kept (ill-formed text
+        // after it, such as an injected script, is dropped).
+        RootKept,
+        // Nothing parsed; the document is empty.
+        Failed,
+    };
+
+    // Parses UTF-8 text in place. XML forbids raw control characters and real feeds still carry
+    // them: where the text holds a NUL (which would end every text early), they are dropped first.
+    Outcome load(QByteArray utf8);
+    // load() of the text's UTF-8; whether it parsed.
     bool loadXML(const QString& text);
     // Every element named exactly `name` (prefix included), anywhere in the document, in document order.
     XmlNodeList getElementsByTagName(const char* name) const;

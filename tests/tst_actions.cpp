@@ -8,21 +8,28 @@
 #include <QTreeView>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(FeedRows)
+
 namespace {
 
-FeedRow feedRow(int serial, const QString& title, const QString& link) {
-    return FeedRow{QString::number(serial), title, QString(), link};
+FeedRows rowsOf(std::initializer_list<FeedRow> rows) {
+    FeedRows all;
+    for (const FeedRow& row : rows)
+        all.append(row);
+    return all;
 }
 
-const QVector<FeedRow> threeRows{feedRow(1, u"banana"_qs, u"http://blog.example/1"_qs),
-                                 feedRow(2, u"apple"_qs, u"http://blog.example/2"_qs),
-                                 feedRow(3, u"cherry"_qs, u"http://blog.example/3"_qs)};
+const FeedRows threeRows = rowsOf({{1, "banana", {}, "http://blog.example/1"},
+                                   {2, "apple", {}, "http://blog.example/2"},
+                                   {3, "cherry", {}, "http://blog.example/3"}});
 
 // A shown main window whose list holds `rows`; nothing is fetched.
 class ShownWindow {
 public:
-    explicit ShownWindow(const QVector<FeedRow>& rows = {})
+    explicit ShownWindow(const FeedRows& rows = {}, const QString& notice = {})
         : window(standIns.platform()) {
+        if (!notice.isEmpty())
+            window.itemList()->appendNotice(notice);
         window.itemList()->appendRows(rows);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -76,15 +83,17 @@ private Q_SLOTS:
     }
 
     void rowsThatMustNotOpenOpenNothing_data() {
-        QTest::addColumn<QVector<FeedRow>>("rows");
-        QTest::newRow("empty list") << QVector<FeedRow>();
-        QTest::newRow("Feed Unavailable") << QVector<FeedRow>{FeedRow{u"Feed Unavailable"_qs, {}, {}, {}}};
-        QTest::newRow("refused link") << QVector<FeedRow>{feedRow(1, u"x"_qs, u"file:///etc/passwd"_qs)};
+        QTest::addColumn<FeedRows>("rows");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("empty list") << FeedRows() << QString();
+        QTest::newRow("Feed Unavailable") << FeedRows() << u"Feed Unavailable"_qs;
+        QTest::newRow("refused link") << rowsOf({{1, "x", {}, "file:///etc/passwd"}}) << QString();
     }
 
     void rowsThatMustNotOpenOpenNothing() {
-        QFETCH(QVector<FeedRow>, rows);
-        ShownWindow shown(rows);
+        QFETCH(FeedRows, rows);
+        QFETCH(QString, notice);
+        ShownWindow shown(rows, notice);
         shown.clickRow(0);
         QTest::mouseClick(shown.window.ListView1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         shown.window.listview1_Click();

@@ -1,4 +1,4 @@
-#include "reader/feed_rows.h"
+#include "tests/support/shown_rows.h"
 #include "window/link_policy.h"
 
 #include <QtTest>
@@ -30,9 +30,9 @@ QString rdfFeed(const QString& items) {
 }
 
 // Rows written one per line as "serial|title|date|link", so a table can state them compactly.
-QStringList describe(const QVector<FeedRow>& rows) {
+QStringList describe(const QList<ShownRow>& rows) {
     QStringList lines;
-    for (const FeedRow& row : rows)
+    for (const ShownRow& row : rows)
         lines << QStringList{row.serial, row.title, row.date, row.link}.join(QLatin1Char('|'));
     return lines;
 }
@@ -41,7 +41,7 @@ QString row(int n) {
     return u"%1|Post %1|2025-06-0%1T10:00:00Z|http://blog.example/%1"_qs.arg(n);
 }
 
-QString onlyLink(const QVector<FeedRow>& rows) {
+QString onlyLink(const QList<ShownRow>& rows) {
     return rows.size() == 1 ? rows.first().link : u"<%1 rows>"_qs.arg(rows.size());
 }
 
@@ -80,9 +80,8 @@ private Q_SLOTS:
                    entryWith(u"<updated>2025-06-09T00:00:00Z</updated><title>Post 1</title>"
                              "<published>2025-06-01T10:00:00Z</published><link href=\"http://blog.example/1\"/>"_qs))
             << QStringList{row(1)};
-        QTest::newRow("entry without a link, title or date keeps its row")
-            << atomFeed(entryWith(u"<id>urn:x</id>"_qs) + entry(2))
-            << QStringList{u"1|||"_qs, row(2).replace(0, 1, QLatin1Char('2'))};
+        QTest::newRow("entry without a link, title or date makes no row")
+            << atomFeed(entryWith(u"<id>urn:x</id>"_qs) + entry(1)) << QStringList{row(1)};
         QTest::newRow("no entries: empty list") << atomFeed(QString()) << QStringList();
         QTest::newRow("Atom titles only, never Feed Unavailable")
             << u"<a:feed xmlns:a=\"http://www.w3.org/2005/Atom\"><a:entry><a:title>Post 1</a:title>"
@@ -92,9 +91,21 @@ private Q_SLOTS:
             << atomFeed(u"<x:wrap xmlns:x=\"urn:x\">%1</x:wrap>%2"_qs.arg(entry(9), entry(1))) << QStringList{row(1)};
         QTest::newRow("feed in no namespace is not Atom")
             << u"<feed><title>Blog</title><entry><title>Post 1</title></entry></feed>"_qs << QStringList();
-        QTest::newRow("Atom 0.3 namespace is not Atom")
-            << u"<feed xmlns=\"http://purl.org/atom/ns#\"><entry><link href=\"http://a/\"/></entry></feed>"_qs
-            << QStringList{u"Feed Unavailable|||"_qs};
+        QTest::newRow("Atom 0.3: issued, escaped title, alternate link")
+            << u"<feed version=\"0.3\" xmlns=\"http://purl.org/atom/ns#\"><entry>"
+               "<title type=\"text/html\" mode=\"escaped\">Post &lt;b&gt;1&lt;/b&gt;</title>"
+               "<link rel=\"service.edit\" href=\"http://x/\"/><link rel=\"alternate\" type=\"text/html\" href=\"1\"/>"
+               "<created>2025-06-03T10:00:00Z</created><modified>2025-06-02T10:00:00Z</modified>"
+               "<issued>2025-06-01T10:00:00Z</issued></entry>"
+               "<entry><title>Two</title><modified>2025-06-02T10:00:00Z</modified>"
+               "<created>2025-06-03T10:00:00Z</created></entry>"
+               "<entry><title>Three</title><created>2025-06-03T10:00:00Z</created></entry></feed>"_qs
+            << QStringList{u"1|Post 1|2025-06-01T10:00:00Z|http://blog.example/1"_qs, u"2|Two|2025-06-02T10:00:00Z|"_qs,
+                           u"3|Three|2025-06-03T10:00:00Z|"_qs};
+        QTest::newRow("rel written as its full address")
+            << atomFeed(u"<entry><title>Post 1</title><link rel=\"self\" href=\"http://s/\"/>"
+                        "<link rel=\"http://www.iana.org/assignments/relation/alternate\" href=\"/1\"/></entry>"_qs)
+            << QStringList{u"1|Post 1||http://blog.example/1"_qs};
         QTest::newRow("not xml") << u"<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry>"_qs
                                  << QStringList{u"Feed Unavailable|||"_qs};
     }
@@ -102,7 +113,7 @@ private Q_SLOTS:
     void eachEntryMakesOneRow() {
         QFETCH(QString, feed);
         QFETCH(QStringList, expected);
-        QCOMPARE(describe(feedRows(feed, u"http://blog.example/feed.atom"_qs)), expected);
+        QCOMPARE(describe(shownRows(feed, u"http://blog.example/feed.atom"_qs)), expected);
     }
 
     void titlesShowTheirText_data() {
@@ -130,7 +141,7 @@ private Q_SLOTS:
     void titlesShowTheirText() {
         QFETCH(QString, title);
         QFETCH(QString, shown);
-        const QVector<FeedRow> rows = feedRows(atomFeed(entryWith(title)));
+        const QList<ShownRow> rows = shownRows(atomFeed(entryWith(title)));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, shown);
     }
@@ -177,14 +188,14 @@ private Q_SLOTS:
         QTest::newRow("link without href passed over") << linkEntry(u"<link rel=\"alternate\"/><link href=\"/2\"/>"_qs)
                                                        << u"http://blog.example/"_qs << u"http://blog.example/2"_qs;
         QTest::newRow("only replies: no link")
-            << linkEntry(u"<link rel=\"replies\" href=\"3308.atom\"/>"_qs) << address << QString();
+            << linkEntry(u"<title>t</title><link rel=\"replies\" href=\"3308.atom\"/>"_qs) << address << QString();
     }
 
     void linksResolveAgainstXmlBaseAndTheFeedAddress() {
         QFETCH(QString, feed);
         QFETCH(QString, feedAddress);
         QFETCH(QString, link);
-        QCOMPARE(onlyLink(feedRows(feed, feedAddress)), link);
+        QCOMPARE(onlyLink(shownRows(feed, feedAddress)), link);
     }
 
     // Resolving builds new addresses from feed text; what it builds still has to pass the link policy.
@@ -205,7 +216,7 @@ private Q_SLOTS:
     void resolvedLinksStillPassTheLinkPolicy() {
         QFETCH(QString, feed);
         QFETCH(QString, feedAddress);
-        const QString link = onlyLink(feedRows(feed, feedAddress));
+        const QString link = onlyLink(shownRows(feed, feedAddress));
         QVERIFY2(!openableLink(link).has_value(), qPrintable(link));
     }
 
@@ -220,6 +231,13 @@ private Q_SLOTS:
                                                           "<pubDate>Mon, 02 Jun 2025 10:00:00 GMT</pubDate>"_qs))
                                       << u"Mon, 02 Jun 2025 10:00:00 GMT"_qs;
         QTest::newRow("neither") << rdfFeed(item.arg(QString())) << QString();
+        QTest::newRow("items written with a prefix")
+            << u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+               u"xmlns:rss=\"http://purl.org/rss/1.0/\" "
+               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rss:channel><rss:title>Blog</rss:title></rss:channel>"
+               "<rss:item><rss:title>Post 1</rss:title><rss:link>http://blog.example/1</rss:link>"
+               "<dc:date>2025-06-01T10:00:00Z</dc:date></rss:item></rdf:RDF>"_qs
+            << u"2025-06-01T10:00:00Z"_qs;
         QTest::newRow("RSS 2.0 item keeps reading pubDate only")
             << u"<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>Blog</title>"
                "%1</channel></rss>"_qs.arg(item.arg(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"_qs))
@@ -229,7 +247,7 @@ private Q_SLOTS:
     void rss1ItemsShowTheirDublinCoreDate() {
         QFETCH(QString, feed);
         QFETCH(QString, date);
-        const QVector<FeedRow> rows = feedRows(feed);
+        const QList<ShownRow> rows = shownRows(feed);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, u"Post 1"_qs);
         QCOMPARE(rows.first().date, date);
@@ -242,7 +260,7 @@ private Q_SLOTS:
         QTest::newRow("html title of unclosed tags")
             << atomFeed(entryWith(u"<title type=\"html\">%1</title>"_qs.arg(u"&lt;a"_qs.repeated(200000)))) << 1;
         QTest::newRow("html title of 100,000 tags")
-            << atomFeed(entryWith(u"<title type=\"html\">%1</title>"_qs.arg(u"&lt;b&gt;"_qs.repeated(100000)))) << 1;
+            << atomFeed(entryWith(u"<title type=\"html\">%1x</title>"_qs.arg(u"&lt;b&gt;"_qs.repeated(100000)))) << 1;
         QString declarations;
         for (int i = 0; i < 30000; ++i)
             declarations += u" xmlns:p%1=\"urn:%1\""_qs.arg(i);
@@ -253,7 +271,7 @@ private Q_SLOTS:
     void hostileEntriesStayBounded() {
         QFETCH(QString, feed);
         QFETCH(int, rows);
-        QCOMPARE(feedRows(feed, u"http://blog.example/"_qs).size(), rows);
+        QCOMPARE(shownRows(feed, u"http://blog.example/"_qs).size(), rows);
     }
 };
 

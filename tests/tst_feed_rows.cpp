@@ -1,4 +1,4 @@
-#include "reader/feed_rows.h"
+#include "tests/support/shown_rows.h"
 #include "reader/xml_document.h"
 
 #include <QtTest>
@@ -23,9 +23,9 @@ QString threeItems() {
 }
 
 // Rows written one per line as "serial|title|date|link", so a table can state them compactly.
-QStringList describe(const QVector<FeedRow>& rows) {
+QStringList describe(const QList<ShownRow>& rows) {
     QStringList lines;
-    for (const FeedRow& row : rows)
+    for (const ShownRow& row : rows)
         lines << QStringList{row.serial, row.title, row.date, row.link}.join(QLatin1Char('|'));
     return lines;
 }
@@ -72,9 +72,9 @@ private Q_SLOTS:
                                   "<link>http://other.example/</link>"
                                   "<pubDate>Mon, 01 Jun 2025 10:00:00 GMT</pubDate></item>"))
             << QStringList{row(1)};
-        QTest::newRow("item with no children still makes a row")
-            << channel(QStringLiteral("<item/>") + item(2))
-            << QStringList{QStringLiteral("1|||"), row(2).replace(0, 1, QLatin1Char('2'))};
+        QTest::newRow("item with nothing to show makes no row")
+            << channel(QStringLiteral("<item/><item><guid>x</guid><title> </title></item>") + item(1))
+            << QStringList{row(1)};
         QTest::newRow("rss 1.0 items outside the channel")
             << QStringLiteral("<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
                               "xmlns=\"http://purl.org/rss/1.0/\"><channel><title>Blog</title>"
@@ -101,7 +101,7 @@ private Q_SLOTS:
     void eachItemMakesOneRowFromItsOwnChildren() {
         QFETCH(QString, feed);
         QFETCH(QStringList, expected);
-        QCOMPARE(describe(feedRows(feed)), expected);
+        QCOMPARE(describe(shownRows(feed)), expected);
     }
 
     void textIsShownPlainOnOneLine_data() {
@@ -131,14 +131,22 @@ private Q_SLOTS:
         QTest::newRow("other letters and marks kept as they stand")
             << QStringLiteral("\u00C9migr\u00E9 \u2030 \u20AC \U0001F600 \u4E2D")
             << QStringLiteral("\u00C9migr\u00E9 \u2030 \u20AC \U0001F600 \u4E2D");
-        QTest::newRow("undefined entity kept as written") << QStringLiteral("a&nbsp;b") << QStringLiteral("a&nbsp;b");
+        QTest::newRow("HTML named references decoded")
+            << QStringLiteral("Tom&nbsp;&amp;&nbsp;Jerry&hellip; caf&eacute; &NotNestedGreaterGreater;")
+            << QStringLiteral("Tom & Jerry\u2026 caf\u00E9 \u2AA2\u0338");
+        QTest::newRow("a reference is decoded once")
+            << QStringLiteral("&amp;lt;b&amp;gt; &amp;nbsp;") << QStringLiteral("&lt;b&gt; &nbsp;");
+        QTest::newRow("unknown, unterminated and bare references kept as written")
+            << QStringLiteral("&bogus; &nbsp &#xZZ; &") << QStringLiteral("&bogus; &nbsp &#xZZ; &");
+        QTest::newRow("references in CDATA stay as written")
+            << QStringLiteral("<![CDATA[&amp;]]>") << QStringLiteral("&amp;");
     }
 
     void textIsShownPlainOnOneLine() {
         QFETCH(QString, title);
         QFETCH(QString, shown);
-        const QVector<FeedRow> rows =
-            feedRows(channel(QStringLiteral("<item><title>%1</title><link>http://a/</link></item>").arg(title)));
+        const QList<ShownRow> rows =
+            shownRows(channel(QStringLiteral("<item><title>%1</title><link>http://a/</link></item>").arg(title)));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, shown);
     }
@@ -161,7 +169,7 @@ private Q_SLOTS:
     void hostileDocumentsStayBounded() {
         QFETCH(QString, feed);
         QFETCH(QString, title);
-        const QVector<FeedRow> rows = feedRows(feed);
+        const QList<ShownRow> rows = shownRows(feed);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, title);
     }

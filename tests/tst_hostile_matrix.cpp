@@ -341,7 +341,7 @@ private:
     }
 
     // What is wrong with the row as shown; empty when nothing is.
-    static QString faultOfShown(const FeedRow& row) {
+    static QString faultOfShown(const ShownRow& row) {
         try {
             for (const QString* cell : {&row.serial, &row.title, &row.date})
                 properties::requireShownText(*cell);

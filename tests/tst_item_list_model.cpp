@@ -4,8 +4,26 @@
 
 namespace {
 
-FeedRow feedRow(const QString& serial, const QString& title, const QString& date = {}) {
-    return FeedRow{serial, title, date, QStringLiteral("http://blog.example/") + serial};
+struct TestRow {
+    QString serial;
+    QString title;
+    QString date;
+};
+
+TestRow feedRow(const QString& serial, const QString& title, const QString& date = {}) {
+    return TestRow{serial, title, date};
+}
+
+// The rows, each linked to http://blog.example/ and its serial.
+FeedRows rowsOf(std::initializer_list<TestRow> rows) {
+    FeedRows all;
+    const auto view = [](const QByteArray& bytes) { return std::string_view(bytes.constData(), size_t(bytes.size())); };
+    for (const TestRow& row : rows) {
+        const QByteArray title = row.title.toUtf8(), date = row.date.toUtf8();
+        const QByteArray link = ("http://blog.example/" + row.serial).toUtf8();
+        all.append(FeedRow{row.serial.toInt(), view(title), view(date), view(link)});
+    }
+    return all;
 }
 
 // The values of one column, top to bottom.
@@ -64,10 +82,10 @@ private Q_SLOTS:
         QFETCH(int, sortOrder);
         QFETCH(QStringList, serials);
         ItemListModel model;
-        model.appendRows({feedRow(u"1"_qs, u"banana"_qs, u"Wed, 15 Jan 2025 10:00:00 GMT"_qs),
-                          feedRow(u"2"_qs, u"Apple"_qs, u"Sun, 03 Mar 2024 10:00:00 GMT"_qs),
-                          feedRow(u"10"_qs, u"cherry"_qs, u"someday"_qs),
-                          feedRow(u"11"_qs, u"apple"_qs, u"Sat, 01 Feb 2025 01:00:00 EST"_qs)});
+        model.appendRows(rowsOf({feedRow(u"1"_qs, u"banana"_qs, u"Wed, 15 Jan 2025 10:00:00 GMT"_qs),
+                                 feedRow(u"2"_qs, u"Apple"_qs, u"Sun, 03 Mar 2024 10:00:00 GMT"_qs),
+                                 feedRow(u"10"_qs, u"cherry"_qs, u"someday"_qs),
+                                 feedRow(u"11"_qs, u"apple"_qs, u"Sat, 01 Feb 2025 01:00:00 EST"_qs)}));
         model.setSortState(SortState{sortKey, sortOrder, true});
         QCOMPARE(column(model, 0), serials);
         for (int row = 0; row < model.rowCount(); ++row)
@@ -76,22 +94,22 @@ private Q_SLOTS:
 
     void unsortedListKeepsFeedOrder() {
         ItemListModel model;
-        model.appendRows({feedRow(u"2"_qs, u"b"_qs), feedRow(u"1"_qs, u"a"_qs)});
+        model.appendRows(rowsOf({feedRow(u"2"_qs, u"b"_qs), feedRow(u"1"_qs, u"a"_qs)}));
         model.setSortState(SortState{0, 1, false});
         QCOMPARE(column(model, 0), (QStringList{u"2"_qs, u"1"_qs}));
     }
 
     void rowsAddedToASortedListTakeTheirPlace() {
         ItemListModel model;
-        model.appendRows({feedRow(u"1"_qs, u"b"_qs), feedRow(u"2"_qs, u"d"_qs)});
+        model.appendRows(rowsOf({feedRow(u"1"_qs, u"b"_qs), feedRow(u"2"_qs, u"d"_qs)}));
         model.setSortState(SortState{1, 0, true});
-        model.appendRows({feedRow(u"1"_qs, u"c"_qs), feedRow(u"2"_qs, u"a"_qs)});
+        model.appendRows(rowsOf({feedRow(u"1"_qs, u"c"_qs), feedRow(u"2"_qs, u"a"_qs)}));
         QCOMPARE(column(model, 1), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
     }
 
     void selectionFollowsItsRowWhenSorted() {
         ItemListModel model;
-        model.appendRows({feedRow(u"1"_qs, u"b"_qs), feedRow(u"2"_qs, u"a"_qs), feedRow(u"3"_qs, u"c"_qs)});
+        model.appendRows(rowsOf({feedRow(u"1"_qs, u"b"_qs), feedRow(u"2"_qs, u"a"_qs), feedRow(u"3"_qs, u"c"_qs)}));
         const QPersistentModelIndex selected = model.index(0, 1);
         model.setSortState(SortState{1, 1, true});
         QCOMPARE(selected.row(), 1);

@@ -36,7 +36,7 @@ QStringList shownRows(const Form1& window) {
     QStringList lines;
     const ItemListModel* model = window.itemList();
     for (int row = 0; row < model->rowCount(); ++row) {
-        const FeedRow& shown = model->rowAt(row);
+        const ShownRow shown = model->rowAt(row);
         lines << QStringList{shown.serial, shown.title, shown.date}.join(u'|');
     }
     return lines;
@@ -136,6 +136,8 @@ private Q_SLOTS:
         QCOMPARE(shownRows(window), rows);
         QCOMPARE(links(window), linkList);
         QCOMPARE(standIns.shell.opened, QStringList());
+        // The window keeps why there is no feed, and only then.
+        QCOMPARE(window.lastListingFailure().isEmpty(), rows != QStringList{unavailable});
     }
 
     void unreachableServerShowsFeedUnavailable() {
@@ -145,6 +147,7 @@ private Q_SLOTS:
         window.Label7->setText(QStringLiteral("127.0.0.1:1/feed.xml"));
         window.Form_Load();
         QCOMPARE(shownRows(window), QStringList{unavailable});
+        QCOMPARE(window.lastListingFailure(), u"Could not connect to 127.0.0.1."_qs);
         QCOMPARE(links(window), QStringList());
     }
 

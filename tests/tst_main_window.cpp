@@ -260,8 +260,10 @@ private Q_SLOTS:
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(QStringLiteral(":/CUSTOM/none")));
         window.Form_Load();
-        window.itemList()->appendRows({{"1", "First", "Mon, 14 Dec 2026", "http://a.example/1"},
-                                       {"2", "Second", "Tue, 15 Dec 2026", "http://a.example/2"}});
+        FeedRows rows;
+        rows.append({1, "First", "Mon, 14 Dec 2026", "http://a.example/1"});
+        rows.append({2, "Second", "Tue, 15 Dec 2026", "http://a.example/2"});
+        window.itemList()->appendRows(rows);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

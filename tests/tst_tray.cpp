@@ -1,6 +1,6 @@
 #include "reader/main_window.h"
 #include "tests/support/recording_platform.h"
-#include "web/blocking_wait.h"
+#include "window/painting_wait.h"
 #include "window/tray_notification.h"
 
 #include <QtTest>
@@ -111,7 +111,7 @@ private Q_SLOTS:
         // Runs inside the wait, as an activation forwarded from another thread would.
         QMetaObject::invokeMethod(
             &window, [&] { stand_ins.tray.activate(TrayActivation::DoubleClick); }, Qt::QueuedConnection);
-        runWithoutFreezing([] { QThread::msleep(200); });
+        waitWhilePainting([] { QThread::msleep(200); });
         QVERIFY(!window.isVisible());
         QTRY_VERIFY(window.isVisible());
     }

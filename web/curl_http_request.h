@@ -8,7 +8,7 @@
 #include <optional>
 
 // The request object on libcurl: one easy handle for the object's whole life, so that its requests
-// reuse their connections. send() waits without freezing the window (see runWithoutFreezing).
+// reuse their connections. send() waits without freezing the window (see waitWhilePainting).
 class CurlHttpRequest final : public HttpRequest {
 public:
     explicit CurlHttpRequest(const TransferLimits& limits = {});
@@ -23,6 +23,7 @@ public:
     void send(const std::optional<QString>& body = std::nullopt) override;
     // Empty before the first response and after a failed request.
     QString responseText() const override;
+    QByteArray responseBody() const override { return response_.body; }
     int status() const override;
     QString statusText() const override;
     QString getResponseHeader(const QString& name) const override;

@@ -1,7 +1,7 @@
 #include "web/curl_perform.h"
 
 #include "text/runtime_error.h"
-#include "web/blocking_wait.h"
+#include "window/painting_wait.h"
 
 #include <atomic>
 #include <cstring>
@@ -199,11 +199,11 @@ CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, cons
 
     CURLcode code = CURLE_OK;
     std::atomic<bool> cancelled = false;
-    runWithoutFreezing([&] { code = performOnMulti(curl, easy.multi(), cancelled); },
-                       [&] {
-                           cancelled = true;
-                           curl_multi_wakeup(easy.multi());
-                       });
+    waitWhilePainting([&] { code = performOnMulti(curl, easy.multi(), cancelled); },
+                      [&] {
+                          cancelled = true;
+                          curl_multi_wakeup(easy.multi());
+                      });
     // The buffer lives on this stack frame: the handle must not point at it after we return.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (code == CURLE_WRITE_ERROR && state.response.bodySkipped)

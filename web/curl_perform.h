@@ -53,10 +53,10 @@ void appendRequestHeader(CurlRequest& request, const QByteArray& name, const QBy
 
 // Performs request on easy (keeping easy's connections for the next request) within limits and
 // returns the complete response, whatever its status. Does not freeze the GUI when called on its
-// thread (see runWithoutFreezing); a close of the main window or a quit during the wait aborts the
-// request at once (code CURLE_ABORTED_BY_CALLBACK, see isCancelledRequest). Throws RuntimeError (domain Curl, libcurl's
-// code) with a readable description when the request fails: "Could not resolve host: nosuch.example", "Response larger
-// than 16 MiB", "Operation timed out after 30000 milliseconds with 0 bytes received".
+// thread (see waitWhilePainting); a close of the main window or a quit during the wait ends the
+// request at once (see isCancelledRequest). Throws RuntimeError (domain Curl, libcurl's code) with a
+// readable description when the request fails: "Could not resolve host: nosuch.example",
+// "Response larger than 16 MiB", "Operation timed out after 30000 milliseconds with 0 bytes received".
 CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, const TransferLimits& limits = {});
 
 // Whether error is the end of a request that the user's close or quit cut short: not a failure to report.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,8 @@ public:
     virtual void send(const std::optional<QString>& body = std::nullopt) = 0;
     // Body of the last response decoded to text.
     virtual QString responseText() const = 0;
+    // Body of the last response as the bytes that arrived (decompressed); empty before any response.
+    virtual QByteArray responseBody() const = 0;
     // HTTP status of the last response; 0 before any response.
     virtual int status() const = 0;
     // Reason phrase of the last response ("Not Found").

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -164,15 +166,83 @@ QByteArray encodingOfXmlDeclaration(const QByteArray& body) {
     return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
 }
 
-QString decodeResponseBody(const QByteArray& body, const QByteArray& contentType) {
+namespace {
+
+// The encoding the body is read in: a byte-order mark, else the content type's charset, else the
+// XML declaration's encoding, else UTF-8 (read as windows-1252 when it does not decode).
+Detected detectEncoding(const QByteArray& body, const QByteArray& contentType) {
     if (const std::optional<Detected> bom = detectBom(body))
-        return decodeAs(*bom, QByteArrayView(body).sliced(bom->bomLength));
+        return *bom;
     if (const auto labelled = encodingForLabel(charsetOfContentType(contentType)))
-        return decodeAs(*labelled, body);
+        return *labelled;
     // A declaration readable as ASCII cannot be in UTF-16 or UTF-32, whatever it says.
     if (const auto declared = encodingForLabel(encodingOfXmlDeclaration(body));
         declared && (declared->encoding == Encoding::Utf8 || declared->encoding == Encoding::Windows1252 ||
                      declared->encoding == Encoding::Other))
-        return decodeAs(*declared, body);
-    return decodeUtf8OrWindows1252(body);
+        return *declared;
+    return Detected{Encoding::Utf8};
+}
+
+// Whether the bytes are UTF-8 as the decoder takes it: shortest forms only, no surrogates, nothing
+// past U+10FFFF. Runs of ASCII are passed over eight bytes at a time.
+bool isValidUtf8(QByteArrayView bytes) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = at + bytes.size();
+    while (at < end) {
+        if (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const unsigned lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int length = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - at < length || at[1] < low || at[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i) {
+            if (at[i] < 0x80 || at[i] > 0xBF)
+                return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+} // namespace
+
+QString decodeResponseBody(const QByteArray& body, const QByteArray& contentType) {
+    const Detected detected = detectEncoding(body, contentType);
+    return decodeAs(detected, QByteArrayView(body).sliced(detected.bomLength));
+}
+
+QByteArray decodeResponseBodyToUtf8(const QByteArray& body, const QByteArray& contentType) {
+    const Detected detected = detectEncoding(body, contentType);
+    QByteArrayView bytes = QByteArrayView(body).sliced(detected.bomLength);
+    // The decoder drops a mark right behind the byte-order mark as well; so does this reading.
+    const qsizetype marks = detected.bomLength + (detected.bomLength > 0 && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    if (detected.encoding == Encoding::Utf8 && isValidUtf8(bytes)) {
+        bytes = QByteArrayView(body).sliced(marks);
+        return marks == 0 ? body : bytes.toByteArray();
+    }
+    return decodeAs(detected, bytes).toUtf8();
 }

@@ -10,6 +10,10 @@
 // become U+FFFD. An encoding name that is unknown is passed over as if it were absent.
 QString decodeResponseBody(const QByteArray& body, const QByteArray& contentType);
 
+// decodeResponseBody's reading of the body as UTF-8 bytes: a body that is valid UTF-8 and read as
+// UTF-8 comes back as it stands (a byte-order mark dropped), any other is transcoded once.
+QByteArray decodeResponseBodyToUtf8(const QByteArray& body, const QByteArray& contentType);
+
 // The charset parameter of a Content-Type value ("text/xml; charset=\"GB2312\"" gives GB2312); empty when none.
 QByteArray charsetOfContentType(const QByteArray& contentType);
 

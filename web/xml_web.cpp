@@ -33,12 +33,21 @@ QString clsXMLWeb::URL() const {
 }
 
 QString clsXMLWeb::GetDataAsString(const QString& URLString, const QString& accept) {
+    get(URLString, accept);
+    return requestObject_->responseText();
+}
+
+QByteArray clsXMLWeb::GetDataAsBytes(const QString& URLString, const QString& accept) {
+    get(URLString, accept);
+    return requestObject_->responseBody();
+}
+
+void clsXMLWeb::get(const QString& URLString, const QString& accept) {
     lastURL_ = withoutSurroundingSpaces(URLString);
     requestObject_->open(QStringLiteral("GET"), lastURL_);
     if (!accept.isEmpty())
         requestObject_->setRequestHeader(QStringLiteral("Accept"), accept);
     requestObject_->send();
-    return requestObject_->responseText();
 }
 
 QString clsXMLWeb::SubmitDataAsString(const QString& URLString, int SubmitMethod, const QStringList& FormInputArray,

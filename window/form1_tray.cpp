@@ -1,6 +1,6 @@
 #include "reader/main_window.h"
 
-#include "web/blocking_wait.h"
+#include "window/painting_wait.h"
 #include "window/tray_notification.h"
 
 #include <QPointer>
@@ -20,9 +20,8 @@ void Form1::addTrayIcon() {
 }
 
 void Form1::onTrayActivated(TrayActivation activation) {
-    // A tray activation can arrive as a queued call while a request waits; the program's handlers
-    // never run inside that wait, so the activation is acted on once it is over.
-    if (isWaitingWithoutFreezing()) {
+    // A queued call can bring this during a request's wait (see main_window.h): act after it.
+    if (isWaitingWhilePainting()) {
         QTimer::singleShot(1, this, [this, activation] { onTrayActivated(activation); });
         return;
     }

@@ -19,6 +19,15 @@ struct ScriptedAnswer {
     std::function<void()> during;
 };
 
+// Answers that tests of the change watch script again and again.
+namespace scripted {
+// A 200 with a Last-Modified header, and an ETag when one is given.
+ScriptedAnswer modifiedAt(const QString& lastModified, const QString& etag = {});
+ScriptedAnswer status(int code, const QString& reason, const QList<QPair<QString, QString>>& headers = {});
+// OpenURL throws a transfer error with this description.
+ScriptedAnswer failing(const QString& description);
+} // namespace scripted
+
 // A transfer that answers from a script and records what it was asked. The last answer repeats.
 class ScriptedTransfer final : public InternetTransfer {
 public:

@@ -3,29 +3,55 @@
 //   tovrin-rows --url ADDRESS      rows of the feed fetched from ADDRESS through the web client
 
 #include "reader/feed_fetch.h"
-#include "reader/feed_rows.h"
-#include "web/response_decoder.h"
+#include "reader/feed_listing.h"
 #include "web/xml_web.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonArray>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace {
 
-// A JSON string: QJsonDocument's own escaping, taken from a one-element array ("[...]").
-QByteArray jsonString(const QString& text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+// Appends `text` (UTF-8) as a JSON string: quotes, backslashes and control characters escaped.
+void appendJsonString(std::string_view text, std::string& out) {
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
 }
 
-// The row as one line of JSON, its fields in the order the list shows them, the link last.
-QByteArray rowLine(const FeedRow& row) {
-    return "{\"serial\":" + jsonString(row.serial) + ",\"title\":" + jsonString(row.title) +
-           ",\"date\":" + jsonString(row.date) + ",\"link\":" + jsonString(row.link) + "}\n";
+// Appends the row as one line of JSON, its fields in the order the list shows them, the link last.
+void appendRowLine(const FeedRow& row, std::string& out) {
+    out += "{\"serial\":\"" + std::to_string(row.serial) + "\",\"title\":";
+    appendJsonString(row.title, out);
+    out += ",\"date\":";
+    appendJsonString(row.date, out);
+    out += ",\"link\":";
+    appendJsonString(row.link, out);
+    out += "}\n";
+}
+
+// The listing of a feed file, read as the body of a 2xx answer without a content type.
+FeedListing listFile(QFile& file, const QString& feedAddress) {
+    FeedAnswer answer;
+    answer.body = file.readAll();
+    answer.status = 200;
+    return listFeedAnswer(answer, feedAddress);
 }
 
 int usage() {
@@ -45,11 +71,11 @@ int main(int argc, char* argv[]) {
         feedAddress = arguments.at(1);
         arguments.remove(0, 2);
     }
-    QString feedText;
+    FeedListing listing;
     if (arguments.size() == 2 && arguments.first() == u"--url" && !baseGiven) {
         clsXMLWeb web;
         feedAddress = arguments.at(1);
-        feedText = fetchFeedText(web, feedAddress);
+        listing = listFeedAnswer(fetchFeedAnswer(web, feedAddress), feedAddress);
     } else if (arguments.size() == 1 && !arguments.first().startsWith(u"--")) {
         QFile file(arguments.first());
         if (!file.open(QIODevice::ReadOnly)) {
@@ -57,14 +83,24 @@ int main(int argc, char* argv[]) {
                          qPrintable(file.errorString()));
             return 1;
         }
-        feedText = decodeResponseBody(file.readAll(), QByteArray());
+        listing = listFile(file, feedAddress);
     } else {
         return usage();
     }
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
-        return 1;
-    for (const FeedRow& row : feedRows(feedText, feedAddress))
-        out.write(rowLine(row));
+    // Without a feed: the reason on standard error, and the one row the window shows.
+    if (!listing) {
+        std::fprintf(stderr, "tovrin-rows: %s\n", qPrintable(listing.failureText()));
+        std::fputs("{\"serial\":\"Feed Unavailable\",\"title\":\"\",\"date\":\"\",\"link\":\"\"}\n", stdout);
+        return 0;
+    }
+    std::string lines;
+    for (const FeedRow& row : listing.rows) {
+        appendRowLine(row, lines);
+        if (lines.size() >= 64 * 1024) {
+            std::fwrite(lines.data(), 1, lines.size(), stdout);
+            lines.clear();
+        }
+    }
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "web/blocking_wait.h"
+#include "window/painting_wait.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -184,14 +184,14 @@ void waitOnGuiThread(const std::function<void()>& work, const std::function<void
 
 } // namespace
 
-void runWithoutFreezing(const std::function<void()>& work, const std::function<void()>& cancelWork) {
+void waitWhilePainting(const std::function<void()>& work, const std::function<void()>& cancelWork) {
     if (isGuiThread())
         waitOnGuiThread(work, cancelWork);
     else
         work();
 }
 
-bool isWaitingWithoutFreezing() {
+bool isWaitingWhilePainting() {
     return isGuiThread() && !waitsInProgress.empty();
 }
 

@@ -1,6 +1,6 @@
 #include "text/runtime_error.h"
 #include "tests/support/loopback_server.h"
-#include "web/blocking_wait.h"
+#include "window/painting_wait.h"
 #include "web/curl_http_request.h"
 #include "web/curl_perform.h"
 
@@ -77,13 +77,13 @@ qint64 msUntilAHangingRequestEnds(LoopbackServer& server) {
 
 } // namespace
 
-class BlockingWaitTest : public QObject {
+class PaintingWaitTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void anErrorOfTheWorkReachesTheCaller() {
-        QVERIFY_THROWS_EXCEPTION(RuntimeError, runWithoutFreezing([] { throw RuntimeError::overflow(); }));
-        QVERIFY(!isWaitingWithoutFreezing());
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, waitWhilePainting([] { throw RuntimeError::overflow(); }));
+        QVERIFY(!isWaitingWhilePainting());
     }
 
     void timerTicksWaitUntilTheCallerHasReturnedAndComeOnce() {
@@ -93,10 +93,10 @@ private Q_SLOTS:
         timer.setInterval(5ms);
         connect(&timer, &QTimer::timeout, [&] {
             ++ticks;
-            tickedWhileWaiting |= isWaitingWithoutFreezing();
+            tickedWhileWaiting |= isWaitingWhilePainting();
         });
         timer.start();
-        runWithoutFreezing(pauseBriefly);
+        waitWhilePainting(pauseBriefly);
         QCOMPARE(ticks, 0);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(ticks, 1);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::postEvent(&window, new QCloseEvent);
-        runWithoutFreezing(pauseBriefly);
+        waitWhilePainting(pauseBriefly);
         QCOMPARE(window.closeRequests, 0);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(window.closeRequests, 1);
@@ -124,7 +124,7 @@ private Q_SLOTS:
             QTest::keyClick(handle, Qt::Key_A);
             QTest::keyClick(handle, Qt::Key_B);
         });
-        runWithoutFreezing([] { std::this_thread::sleep_for(1s); });
+        waitWhilePainting([] { std::this_thread::sleep_for(1s); });
         QCOMPARE(window.input, QStringList());
         QCoreApplication::processEvents();
         QCOMPARE(window.input, QStringList({"press", "release", "a", "b"}));
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QWindow* handle = window.windowHandle();
         duringTheWait(&window, [handle] { QTest::keyClick(handle, Qt::Key_M, Qt::ControlModifier); });
-        runWithoutFreezing(pauseBriefly);
+        waitWhilePainting(pauseBriefly);
         QCOMPARE(triggered, 0);
         QCoreApplication::processEvents();
         QCOMPARE(triggered, 1);
@@ -214,5 +214,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BlockingWaitTest)
-#include "tst_blocking_wait.moc"
+QTEST_MAIN(PaintingWaitTest)
+#include "tst_painting_wait.moc"

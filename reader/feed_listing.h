@@ -1,0 +1,74 @@
+#pragma once
+
+#include "reader/feed_row.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Why a request brought back no answer at all.
+struct TransferFailure {
+    enum class Kind {
+        // No answer within the time bound.
+        TimedOut,
+        // The host's name did not resolve, or nothing accepted the connection.
+        CouldNotConnect,
+        // Anything else (a body over the cap, a broken connection, a refused address): see description.
+        Other,
+    };
+    Kind kind = Kind::Other;
+    // The host of the requested address.
+    QString host;
+    // The transfer's own words, such as "Response larger than 16 MiB".
+    QString description;
+};
+
+// What a request for the feed brought back.
+struct FeedAnswer {
+    QByteArray body;
+    // The Content-Type header's value; empty when absent.
+    QByteArray contentType;
+    int status = 0;
+    // The status line's reason phrase ("Not Found").
+    QString statusText;
+    // Set when the transfer failed; the other fields then say nothing.
+    std::optional<TransferFailure> failure;
+};
+
+// The rows of a feed, or why there is no feed to list.
+struct FeedListing {
+    enum class Failure {
+        None,
+        // The request failed: see transfer.
+        NoAnswer,
+        // The server answered with a status other than 2xx: see status and statusText.
+        ErrorStatus,
+        // The answer's body was empty.
+        NothingFetched,
+        // The body parses, but as no feed format this reader knows.
+        NotAFeed,
+        // The body does not parse, even leniently.
+        DoesNotParse,
+    };
+
+    FeedRows rows;
+    Failure failure = Failure::None;
+    TransferFailure transfer;
+    int status = 0;
+    QString statusText;
+    // Whether the document failed the strict parse and was read leniently.
+    bool readLeniently = false;
+
+    // Whether there was a feed (which may still hold no items).
+    bool hasFeed() const { return failure == Failure::None; }
+    explicit operator bool() const { return hasFeed(); }
+    // Why there is no feed, in plain words for the user ("The server answered 404 Not Found.");
+    // empty when there is one.
+    QString failureText() const;
+};
+
+// The listing of a fetched answer: the body of a 2xx answer transcoded to UTF-8 (the charset the
+// content type names, a byte-order mark, the XML declaration, else UTF-8 or windows-1252) and read
+// as a feed whose relative links resolve against `feedAddress`. Needs no request and no window.
+FeedListing listFeedAnswer(const FeedAnswer& answer, const QString& feedAddress);

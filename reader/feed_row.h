@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// One row of the item list as the feed gives it: its serial in its listing, counted from 1, and its
+// texts as UTF-8, already as the list shows them. The texts view the FeedRows the row came from.
+struct FeedRow {
+    int serial = 0;
+    std::string_view title;
+    std::string_view date;
+    std::string_view link;
+};
+
+// Texts kept for rows, in blocks that never move once written, so that views into them stay valid.
+class RowTexts {
+public:
+    // A view of a copy of `text` that lives as long as this object.
+    std::string_view keep(std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    std::size_t left_ = 0;
+};
+
+// Rows in feed order with the texts they view. Copies share the texts.
+class FeedRows {
+public:
+    FeedRows();
+
+    // Adds a row for an item, numbered after the others, keeping copies of its texts. An item with
+    // nothing to show (no title, date or link) adds no row.
+    void appendItem(std::string_view title, std::string_view date, std::string_view link);
+    // Adds `row` as it stands, its serial included, keeping copies of its texts.
+    void append(const FeedRow& row);
+
+    std::size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    const FeedRow& operator[](std::size_t i) const { return rows_[i]; }
+    std::vector<FeedRow>::const_iterator begin() const { return rows_.begin(); }
+    std::vector<FeedRow>::const_iterator end() const { return rows_.end(); }
+    // What the rows' texts live in; whoever keeps rows beyond this object keeps this too.
+    const std::shared_ptr<const RowTexts> texts() const { return texts_; }
+
+private:
+    std::vector<FeedRow> rows_;
+    std::shared_ptr<RowTexts> texts_;
+};

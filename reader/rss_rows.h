@@ -1,0 +1,9 @@
+#pragma once
+
+#include "reader/feed_row.h"
+
+class XmlDocument;
+
+// One row per RSS 2.0 or 0.9x `item` element, wherever it stands (but not inside another item),
+// from its own first "title", "link" and "pubDate" children; a missing child leaves its cell empty.
+FeedRows rssRows(const XmlDocument& document);
