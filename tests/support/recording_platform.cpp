@@ -9,6 +9,14 @@ void RecordingMessageBox::show(QWidget*, const QString& text, const QString& cap
         onShow();
 }
 
+QMessageBox::StandardButton RecordingMessageBox::ask(QWidget* owner, const QString& text, const QString& caption,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton) {
+    show(owner, text, caption);
+    askedButtons = buttons;
+    return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
+}
+
 void RecordingTrayIcon::add(const TrayIconData& data) {
     ++addCalls;
     lastData = data;

@@ -36,8 +36,16 @@ struct ShownMessage {
 class RecordingMessageBox final : public MessageBox {
 public:
     void show(QWidget* owner, const QString& text, const QString& caption) override;
+    // Records the question like a message and answers from answers, first to last; Cancel once
+    // they are used up, as Escape would.
+    QMessageBox::StandardButton ask(QWidget* owner, const QString& text, const QString& caption,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override;
     QList<ShownMessage> shown;
     std::function<void()> onShow;
+    QList<QMessageBox::StandardButton> answers;
+    // The buttons of the last question.
+    QMessageBox::StandardButtons askedButtons;
 };
 
 // A tray that keeps its state in fields; activate() plays the desktop's part.
