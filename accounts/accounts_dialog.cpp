@@ -6,6 +6,8 @@
 #include "window/centre_on_screen.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -32,10 +34,11 @@ const QString dialogCaption = QStringLiteral("RSS Accounts");
 
 } // namespace
 
-Form2::Form2(MessageBox& messages, QString listFilePath)
+Form2::Form2(MessageBox& messages, QString listFilePath, QString startingListPath)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , messages_(messages)
-    , listFilePath_(std::move(listFilePath)) {
+    , listFilePath_(std::move(listFilePath))
+    , readPath_(startingListPath.isEmpty() ? listFilePath_ : std::move(startingListPath)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(dialogCaption);
     setFixedSize(px(5145), px(3645));
@@ -64,7 +67,7 @@ void Form2::Form_Load() {
 
 void Form2::readListFile() {
     List1->clear();
-    const ListFileResult read = ::readListFile(listFilePath_);
+    const ListFileResult read = ::readListFile(readPath_);
     listFileUnread_ = !read;
     if (!read)
         messages_.show(this, read.error, dialogCaption);
@@ -91,10 +94,25 @@ bool Form2::Form_QueryUnload() {
     QStringList entries;
     for (int row = 0; row < List1->count(); ++row)
         entries << List1->item(row)->text();
-    const ListFileResult saved = saveListFile(listFilePath_, entries);
-    if (!saved)
-        messages_.show(this, saved.error, dialogCaption);
-    return bool(saved);
+    for (;;) {
+        QDir().mkpath(QFileInfo(listFilePath_).absolutePath());
+        const ListFileResult saved = saveListFile(listFilePath_, entries);
+        if (saved) {
+            readPath_ = listFilePath_;
+            return true;
+        }
+        const QString question =
+            saved.error + QStringLiteral("\n\nTry again, discard the changes to the list, or go back to it?");
+        switch (messages_.ask(this, question, dialogCaption,
+                              QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Retry)) {
+        case QMessageBox::Retry:
+            continue;
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+        }
+    }
 }
 
 void Form2::showEvent(QShowEvent* event) {

@@ -134,6 +134,7 @@ private:
     // The context menu and its shortcuts, and what its operations need.
     void createWindowMenu();
     QString programFolder() const;
+    QString userDataFolder() const;
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;

@@ -22,6 +22,9 @@ struct Platform {
     HttpRequestFactory requests;
     // Where the branding record is read from; a Qt resource compiled into the program.
     QString brandingResource = QStringLiteral(":/CUSTOM/101");
-    // The folder that holds the accounts list file; empty for the program's own folder.
+    // The program's folder, which holds the accounts list file where the user may write there; empty
+    // for the program's own folder.
     QString programFolder;
+    // Where the list file goes otherwise; empty for the user's data folder (QStandardPaths::AppDataLocation).
+    QString userDataFolder;
 };
