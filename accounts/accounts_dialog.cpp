@@ -1,9 +1,9 @@
 #include "accounts/accounts_dialog.h"
 
 #include "accounts/list_file.h"
-#include "reader/message_box.h"
-#include "reader/settings.h"
 #include "window/centre_on_screen.h"
+#include "window/message_box.h"
+#include "window/twips.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -12,15 +12,6 @@
 #include <QPushButton>
 
 namespace {
-
-// The dialog was laid out in twips; at 15 twips per pixel this gives its size in pixels.
-constexpr int px(int twips) {
-    return twips / 15;
-}
-
-QRect twipsRect(int left, int top, int width, int height) {
-    return {px(left), px(top), px(width), px(height)};
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
     auto* button = new QPushButton(caption, parent);
@@ -34,11 +25,12 @@ const QString dialogCaption = QStringLiteral("RSS Accounts");
 
 } // namespace
 
-Form2::Form2(MessageBox& messages, QString listFilePath, QString startingListPath)
+Form2::Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress, QString startingListPath)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , messages_(messages)
     , listFilePath_(std::move(listFilePath))
-    , readPath_(startingListPath.isEmpty() ? listFilePath_ : std::move(startingListPath)) {
+    , readPath_(startingListPath.isEmpty() ? listFilePath_ : std::move(startingListPath))
+    , defaultAccountAddress_(std::move(defaultAccountAddress)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(dialogCaption);
     setFixedSize(px(5145), px(3645));
@@ -75,7 +67,7 @@ void Form2::readListFile() {
 }
 
 void Form2::Command1_Click() {
-    List1->addItem(settings::defaultAccountAddress());
+    List1->addItem(defaultAccountAddress_);
 }
 
 void Form2::Command2_Click() {

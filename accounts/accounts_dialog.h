@@ -18,8 +18,9 @@ class Form2 : public QWidget {
 
 public:
     // A dialog whose list is saved to the file at listFilePath and read, until the first save, from
-    // startingListPath (the same file when empty); file failures are told through messages.
-    Form2(MessageBox& messages, QString listFilePath, QString startingListPath = {});
+    // startingListPath (the same file when empty), and whose "Add" appends defaultAccountAddress;
+    // file failures are told through messages.
+    Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress, QString startingListPath = {});
 
     // The dialog's load: appends the entry "Kestrin Internet".
     void Form_Load();
@@ -59,6 +60,7 @@ private:
     MessageBox& messages_;
     QString listFilePath_;
     QString readPath_;
+    QString defaultAccountAddress_;
     // Set while the list file could not be read: saving then would overwrite entries the user never saw.
     bool listFileUnread_ = false;
     // Held once the main window has closed. Only then: were it held while the main window merely hides

@@ -25,13 +25,11 @@ QString Form1::EnsureTrailingBackslash(const QString& path) {
 }
 
 void Form1::RefreshFeed() {
-    continueOnError([this] { List2->clear(); });
     continueOnError([this] { listFeed(true); });
     setWindowTitle(pellowCaption(itemList_->rowCount()));
 }
 
 void Form1::AppendFeed() {
-    continueOnError([this] { List2->clear(); });
     continueOnError([this] { listFeed(false); });
     setWindowTitle(pellowCaption(itemList_->rowCount()));
 }
@@ -45,7 +43,8 @@ void Form1::ShowAccounts() {
     }
     if (!accounts_) {
         const ListFileLocation location = listFileLocation(programFolder(), userDataFolder());
-        accounts_ = new Form2(platform_.messages, location.savePath, location.readPath);
+        accounts_ =
+            new Form2(platform_.messages, location.savePath, settings::defaultAccountAddress(), location.readPath);
         // A tool window keeps no program running; the dialog must, until it has saved its list.
         accounts_->outliveClosingOf(this);
         accounts_->Form_Load();

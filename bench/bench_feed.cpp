@@ -1,4 +1,5 @@
 // Feed listing figures: feed bytes to a filled item list against pugixml alone, the same for Atom entries, and sorting.
+#include "bench/bench_support.h"
 #include "reader/feed_listing.h"
 #include "reader/item_list_model.h"
 
@@ -97,11 +98,6 @@ double seconds(const std::function<int()>& work) {
     return elapsed;
 }
 
-void print(const char* name, double value, const char* unit) {
-    std::printf("%s %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
 // Best of several rounds, the program and pugixml taking turns in each round.
 void measureListing(int count) {
     const QByteArray bytes = generateFeed(count);
@@ -113,8 +109,8 @@ void measureListing(int count) {
     }
     const QByteArray ratioName = "rows_vs_pugixml_" + QByteArray::number(count);
     const QByteArray perItemName = "us_per_item_" + QByteArray::number(count);
-    print(ratioName.constData(), program / baseline, "ratio");
-    print(perItemName.constData(), program * 1e6 / count, "us");
+    printFigure(ratioName.constData(), program / baseline, "ratio");
+    printFigure(perItemName.constData(), program * 1e6 / count, "us");
 }
 
 // An Atom feed to a filled item list, relative links resolved against the feed's address.
@@ -130,7 +126,7 @@ void measureAtomListing(int count) {
                         }));
     }
     const QByteArray name = "atom_us_per_entry_" + QByteArray::number(count);
-    print(name.constData(), best * 1e6 / count, "us");
+    printFigure(name.constData(), best * 1e6 / count, "us");
 }
 
 // A first header click on each column of 100,000 rows in feed order: the sort, and any key computed
@@ -149,7 +145,7 @@ void measureSorting() {
                             }));
         }
         const QByteArray name = QByteArray("sort_ms_100000_") + names[column];
-        print(name.constData(), best * 1000, "ms");
+        printFigure(name.constData(), best * 1000, "ms");
     }
 }
 

@@ -1,9 +1,9 @@
 #include "reader/main_window.h"
-#include "reader/qt_beep.h"
-#include "reader/qt_message_box.h"
 #include "web/curl_http_request.h"
 #include "web/curl_internet_transfer.h"
 #include "window/desktop_shell_open.h"
+#include "window/qt_beep.h"
+#include "window/qt_message_box.h"
 #include "window/qt_tray_icon.h"
 
 #include <QApplication>

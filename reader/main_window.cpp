@@ -1,15 +1,16 @@
 #include "reader/main_window.h"
 
 #include "accounts/accounts_dialog.h"
-#include "reader/beep.h"
 #include "reader/continue_on_error.h"
 #include "reader/item_list_model.h"
-#include "reader/message_box.h"
 #include "reader/settings.h"
 #include "text/text_functions.h"
 #include "web/change_watch.h"
+#include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
+#include "window/message_box.h"
+#include "window/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,17 +23,6 @@
 #include <QTreeView>
 
 namespace {
-
-// The window was laid out in twips; at 15 twips per pixel this gives its places in pixels. Every
-// place is a whole number of pixels; the column widths are not, and rounding them down keeps the
-// three columns inside the list, without a horizontal scroll bar.
-constexpr int px(int twips) {
-    return twips / 15;
-}
-
-QRect twipsRect(int left, int top, int width, int height) {
-    return {px(left), px(top), px(width), px(height)};
-}
 
 QCursor handPointer() {
     return QCursor(QPixmap(QStringLiteral(":/resources/pointer.png")), 12, 1);

@@ -19,6 +19,9 @@ class QLabel;
 class QListWidget;
 class QTimer;
 class QTreeView;
+namespace tray {
+enum class Action;
+}
 
 // The main window: banner, item list and status strip. The constructor only builds widgets;
 // Form_Load does the start-up work. Each control is a public member whose objectName is its name.
@@ -63,7 +66,8 @@ public:
     // The change watch's tick.
     void Timer1_Timer();
 
-    // Tray notification, minimise and close.
+    // Tray notification, minimise and close. Form_MouseMove acts on a notification that arrives as a
+    // mouse message, its number in X; Qt's activations go straight to their action.
     void Form_MouseMove(int Button, int Shift, double X, double Y);
     void Form_Resize();
     void Form_QueryUnload();
@@ -122,16 +126,16 @@ private:
 
     // Tray icon actions.
     void onTrayActivated(TrayActivation activation);
-    void applyTrayAction(int message);
+    void applyTrayAction(tray::Action action);
 
-    // Fills the link list (reader/form1_listing.cpp).
+    // Adds the rows' links to the link list (reader/form1_listing.cpp).
     void showLinks(const FeedRows& rows);
 
     // Row and header actions (window/form1_actions.cpp).
     void showSort(const SortState& sort);
     void connectRowKeys();
 
-    // The context menu and its shortcuts, and what its operations need.
+    // The context menu and its shortcuts (accounts/form1_window_menu.cpp), and what its operations need.
     void createWindowMenu();
     QString programFolder() const;
     QString userDataFolder() const;

@@ -77,3 +77,14 @@ configure_and_build() {
     fi
     cmake --build "$BUILD_DIR" --parallel "$(build_jobs)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
+
+# Gives what runs next a home and a runtime folder of its own, removed on exit, and no real display
+# or session bus: tests and benchmarks that make windows or servers touch nothing of the user's.
+use_scratch_home() {
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch/home" "$scratch/runtime"
+    chmod 700 "$scratch/runtime"
+    export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen
+    unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+}

@@ -1,5 +1,6 @@
 #include "text/runtime_error.h"
 #include "tests/support/hostile_server.h"
+#include "tests/support/shared_folder.h"
 #include "web/curl_http_request.h"
 
 #include <QJsonArray>
@@ -55,7 +56,10 @@ class HostileRequestsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(server_.start(true)); }
+    void initTestCase() {
+        REQUIRE_SHARED_FOLDER(QString::fromLatin1(hostileServerScript));
+        QVERIFY(server_.start(true));
+    }
 
     void stalledTransfersEndAtTheirTimeBound_data() {
         QTest::addColumn<QString>("path");

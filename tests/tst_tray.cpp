@@ -1,5 +1,6 @@
 #include "reader/main_window.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/test_paths.h"
 #include "window/painting_wait.h"
 #include "window/tray_notification.h"
 
@@ -13,7 +14,7 @@ Q_DECLARE_METATYPE(tray::Action)
 namespace {
 
 // A record whose feed is on the loopback interface, where nothing answers: start-up stays offline.
-const QString offlineBranding = QStringLiteral(TOVRIN_TEST_DATA_DIR "/loopback_branding.txt");
+const QString offlineBranding = test_paths::dataFile(QStringLiteral("loopback_branding.txt"));
 
 } // namespace
 
@@ -54,6 +55,45 @@ private Q_SLOTS:
         QFETCH(int, message);
         QFETCH(tray::Action, expected);
         QCOMPARE(tray::actionFor(message), expected);
+    }
+
+    void eachActivationGoesStraightToItsAction_data() {
+        QTest::addColumn<TrayActivation>("activation");
+        QTest::addColumn<bool>("windowHidden");
+        QTest::addColumn<tray::Action>("expected");
+        QTest::newRow("double click, hidden") << TrayActivation::DoubleClick << true << tray::Action::Restore;
+        QTest::newRow("double click, shown") << TrayActivation::DoubleClick << false << tray::Action::Restore;
+        QTest::newRow("single click, hidden") << TrayActivation::Trigger << true << tray::Action::Restore;
+        QTest::newRow("single click, shown") << TrayActivation::Trigger << false << tray::Action::Nothing;
+        QTest::newRow("right click") << TrayActivation::Context << true << tray::Action::BringToFront;
+        QTest::newRow("middle click") << TrayActivation::MiddleClick << true << tray::Action::Nothing;
+        QTest::newRow("unknown") << TrayActivation::Unknown << true << tray::Action::Nothing;
+    }
+    void eachActivationGoesStraightToItsAction() {
+        QFETCH(TrayActivation, activation);
+        QFETCH(bool, windowHidden);
+        QFETCH(tray::Action, expected);
+        QCOMPARE(tray::actionFor(activation, windowHidden), expected);
+    }
+
+    void aNotificationNumberInTheMouseMoveRestoresOnlyFor515_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("515") << 515.0 << true;
+        QTest::newRow("517") << 517.0 << false;
+        QTest::newRow("514") << 514.0 << false;
+    }
+    void aNotificationNumberInTheMouseMoveRestoresOnlyFor515() {
+        QFETCH(double, x);
+        QFETCH(bool, restored);
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        window.minimiseToTray();
+        QTRY_VERIFY(!window.isVisible());
+        window.Form_MouseMove(0, 0, x, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.isVisible(), restored);
     }
 
     void startUpAddsOneIconWithTheWindowIconAndTip() {

@@ -1,6 +1,7 @@
 #include "reader/main_window.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/scripted_transfer.h"
+#include "tests/support/test_paths.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -14,7 +15,7 @@ using scripted::status;
 
 namespace {
 
-const QString offlineBranding = QStringLiteral(TOVRIN_TEST_DATA_DIR "/loopback_branding.txt");
+const QString offlineBranding = test_paths::dataFile(QStringLiteral("loopback_branding.txt"));
 const QString sunday = QStringLiteral("Sun, 06 Nov 1994 08:49:37 GMT");
 const QString monday = QStringLiteral("Mon, 07 Nov 1994 10:15:00 GMT");
 

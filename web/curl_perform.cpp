@@ -1,5 +1,6 @@
 #include "web/curl_perform.h"
 
+#include "reader/settings.h"
 #include "text/runtime_error.h"
 #include "window/painting_wait.h"
 
@@ -162,7 +163,7 @@ RuntimeError transferError(CURLcode code, const char* errorBuffer, const Transfe
 } // namespace
 
 QByteArray programUserAgent() {
-    return QByteArrayLiteral("Tovrin/" TOVRIN_VERSION " (+" TOVRIN_PRODUCT_PAGE_ADDRESS ")");
+    return QStringLiteral("Tovrin/%1 (+%2)").arg(settings::programVersion(), settings::productPageAddress()).toUtf8();
 }
 
 bool isCancelledRequest(const RuntimeError& error) {

@@ -25,18 +25,17 @@ void Form1::onTrayActivated(TrayActivation activation) {
         QTimer::singleShot(1, this, [this, activation] { onTrayActivated(activation); });
         return;
     }
-    // Qt reports pixel positions, so the window's scale mode is pixels and the notification's
-    // number goes to Form_MouseMove as it is.
-    Form_MouseMove(0, 0, tray::messageFor(activation, !isVisible()), 0);
+    applyTrayAction(tray::actionFor(activation, !isVisible()));
 }
 
 void Form1::Form_MouseMove(int, int, double X, double) {
+    // Qt reports pixel positions, so the window's scale mode is pixels and X is the number itself.
     const double twipsPerPixelX = 1440.0 / logicalDpiX();
-    applyTrayAction(tray::messageNumber(X, tray::ScaleModePixels, twipsPerPixelX));
+    applyTrayAction(tray::actionFor(tray::messageNumber(X, tray::ScaleModePixels, twipsPerPixelX)));
 }
 
-void Form1::applyTrayAction(int message) {
-    switch (tray::actionFor(message)) {
+void Form1::applyTrayAction(tray::Action action) {
+    switch (action) {
     case tray::Action::Restore:
         showNormal();
         raise();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "reader/beep.h"
-#include "reader/message_box.h"
 #include "reader/platform.h"
 #include "web/internet_transfer.h"
+#include "window/beep.h"
+#include "window/message_box.h"
 #include "window/shell_open.h"
 #include "window/tray_icon.h"
 

@@ -5,6 +5,7 @@
 #include "accounts/accounts_dialog.h"
 #include "accounts/list_file.h"
 #include "accounts/list_file_location.h"
+#include "reader/settings.h"
 #include "tests/support/recording_platform.h"
 
 #include <QApplication>
@@ -25,7 +26,8 @@ int main(int argc, char* argv[]) {
     if (argc == 3)
         location = listFileLocation(folder, QString::fromLocal8Bit(argv[2]));
     RecordingMessageBox messages;
-    QPointer<Form2> dialog = new Form2(messages, location.savePath, location.readPath);
+    QPointer<Form2> dialog =
+        new Form2(messages, location.savePath, settings::defaultAccountAddress(), location.readPath);
     dialog->Form_Load();
     dialog->readListFile();
     dialog->show();
