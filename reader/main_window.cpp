@@ -94,8 +94,10 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     setWindowTitle(QStringLiteral("Kestrin Tovrin 1.0"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/icon16.png")));
     setFixedSize(px(6855), px(4905));
+    // A fixed white background takes a fixed dark text, readable under a dark palette too.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
 
@@ -156,12 +158,11 @@ void Form1::createItemList() {
     ListView1->setColumnWidth(2, px(2500));
 }
 
-// A flat strip: white like the window, with a one-pixel border in the system's window-text colour.
+// A flat strip: white like the window, with a one-pixel border in the window's dark text colour.
 void Form1::createStatusStrip() {
     Label2 = makeLabel<QLabel>(this, "Label2", twipsRect(0, 4560, 6855, 330));
     Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label2->setLineWidth(1);
-    setTextColour(Label2, QApplication::palette().color(QPalette::WindowText));
 
     Label9 = makeLabel<QLabel>(this, "Label9", twipsRect(120, 4605, 615, 255), QStringLiteral("Update :"));
     Labelx = makeLabel<QLabel>(this, "Labelx", twipsRect(840, 4605, 2295, 255), QStringLiteral("Label9"));
