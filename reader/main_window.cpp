@@ -9,6 +9,8 @@
 #include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
+#include "window/cut_off_text_tooltips.h"
+#include "window/last_column_fit.h"
 #include "window/message_box.h"
 #include "window/twips.h"
 
@@ -156,6 +158,8 @@ void Form1::createItemList() {
     ListView1->setColumnWidth(0, px(700));
     ListView1->setColumnWidth(1, px(3640));
     ListView1->setColumnWidth(2, px(2500));
+    ListView1->setItemDelegate(new CutOffTextTooltips(ListView1));
+    new LastColumnFit(ListView1);
 }
 
 // A flat strip: white like the window, with a one-pixel border in the window's dark text colour.
