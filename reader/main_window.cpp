@@ -228,6 +228,9 @@ void Form1::readFirstStamp() {
     watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
         if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp)
             Labelx->setText(outcome.stamp);
+        if (outcome.kind != ChangeWatch::Outcome::Kind::Failed)
+            stampRead_ = true;
+        updateTrayToolTip();
     });
 }
 
@@ -239,6 +242,8 @@ void Form1::Timer1_Timer() {
             platform_.beep.beep();
             Labelx->setText(outcome.stamp);
             platform_.beep.beep();
+            stampRead_ = true;
+            updateTrayToolTip();
             break;
         case ChangeWatch::Outcome::Kind::Failed:
             platform_.messages.show(this, outcome.error, settings::programTitle());

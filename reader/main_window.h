@@ -73,6 +73,9 @@ public:
     void Form_QueryUnload();
     // Minimises the window the way the window manager does, so that it goes to the tray.
     void minimiseToTray();
+    // The error of an outage, which the tray icon's tooltip shows in place of the last stamp;
+    // empty once the outage is over.
+    void setTrayError(const QString& error);
 
     // Window operations offered from the context menu and its shortcuts.
     static QString EnsureTrailingBackslash(const QString& path);
@@ -127,6 +130,10 @@ private:
     // Tray icon actions.
     void onTrayActivated(TrayActivation activation);
     void applyTrayAction(tray::Action action);
+    void chooseTrayMenuEntry(void (Form1::*operation)());
+    void restoreFromTray();
+    // The blog's title with the last stamp, or with the outage's error.
+    void updateTrayToolTip();
 
     // Adds the rows' links to the link list (reader/form1_listing.cpp).
     void showLinks(const FeedRows& rows);
@@ -145,6 +152,9 @@ private:
     std::unique_ptr<ChangeWatch> watch_;
     QString lastListingFailure_;
     TrayIconData trayIconData;
+    QString trayError_;
+    // Whether Labelx shows a stamp read from the feed rather than its design-time caption.
+    bool stampRead_ = false;
     bool centred_ = false;
     // The accounts dialog while it is loaded; it deletes itself when it unloads.
     QPointer<Form2> accounts_;

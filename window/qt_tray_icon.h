@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QMenu;
 class QSystemTrayIcon;
 
 // The tray icon on QSystemTrayIcon (StatusNotifierItem or the X11 tray, whichever the desktop offers).
@@ -16,8 +17,11 @@ public:
     void add(const TrayIconData& data) override;
     void remove(const TrayIconData& data) override;
     void setActivationHandler(std::function<void(TrayActivation)> handler) override;
+    void setMenu(const QList<TrayMenuEntry>& entries) override;
+    void setToolTip(const QString& text) override;
 
 private:
+    std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::function<void(TrayActivation)> handler_;
 };

@@ -34,6 +34,15 @@ void RecordingTrayIcon::activate(TrayActivation activation) {
         handler_(activation);
 }
 
+bool RecordingTrayIcon::choose(const QString& text) {
+    for (const TrayMenuEntry& entry : menu)
+        if (entry.text == text) {
+            entry.choose();
+            return true;
+        }
+    return false;
+}
+
 RecordingPlatform::RecordingPlatform()
     : transfer(std::make_unique<CurlInternetTransfer>()) {}
 

@@ -55,7 +55,14 @@ public:
     void add(const TrayIconData& data) override;
     void remove(const TrayIconData& data) override;
     void setActivationHandler(std::function<void(TrayActivation)> handler) override { handler_ = std::move(handler); }
+    void setMenu(const QList<TrayMenuEntry>& entries) override { menu = entries; }
+    void setToolTip(const QString& text) override { toolTip = text; }
     void activate(TrayActivation activation);
+    // Chooses the menu entry of that text, as the desktop's menu would; false when there is none.
+    bool choose(const QString& text);
+
+    QList<TrayMenuEntry> menu;
+    QString toolTip;
 
     bool available = true;
     bool shown = false;
