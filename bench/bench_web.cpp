@@ -7,7 +7,7 @@
 #include "web/curl_http_request.h"
 #include "web/xml_web.h"
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "window/painting_wait.h"
 #include "web/curl_perform.h"
 

@@ -10,7 +10,7 @@
 
 // Lists the feed at "http://" & the feed address: a refresh (emptyItemListFirst) or rows added after
 // the ones shown. Without a feed the list gets the one row "Feed Unavailable" and the reason is kept.
-// The link list is refilled with this listing's links, in feed order.
+// The link list is emptied first, then holds this listing's links, in feed order.
 void Form1::listFeed(bool emptyItemListFirst) {
     List2->clear();
     clsXMLWeb web(platform_.requests());

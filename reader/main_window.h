@@ -63,7 +63,8 @@ public:
     // columnIndex counts the headers from 1: "Serial" 1, "Message" 2, "Date" 3.
     void ListView1_ColumnClick(int columnIndex);
 
-    // The change watch's tick.
+    // The change watch's tick: one check, and what it found shown (two beeps around a new stamp in
+    // Labelx, or the error box).
     void Timer1_Timer();
 
     // Tray notification, minimise and close. Form_MouseMove acts on a notification that arrives as a
@@ -127,7 +128,7 @@ private:
     void addTrayIcon();
     void readFirstStamp();
 
-    // Tray icon actions.
+    // Tray icon actions (window/form1_tray.cpp).
     void onTrayActivated(TrayActivation activation);
     void applyTrayAction(tray::Action action);
     void chooseTrayMenuEntry(void (Form1::*operation)());
@@ -149,6 +150,7 @@ private:
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;
+    // Asks the feed's server whether the feed changed; all that the checks remember is kept there.
     std::unique_ptr<ChangeWatch> watch_;
     QString lastListingFailure_;
     TrayIconData trayIconData;

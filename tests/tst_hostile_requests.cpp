@@ -1,4 +1,4 @@
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "tests/support/hostile_server.h"
 #include "tests/support/shared_folder.h"
 #include "web/curl_http_request.h"

@@ -88,9 +88,7 @@ private Q_SLOTS:
         QFETCH(bool, restored);
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
-        showLoaded(window);
-        window.minimiseToTray();
-        QTRY_VERIFY(!window.isVisible());
+        hideInTray(window);
         window.Form_MouseMove(0, 0, x, 0);
         QCoreApplication::processEvents();
         QCOMPARE(window.isVisible(), restored);
@@ -131,10 +129,7 @@ private Q_SLOTS:
         QFETCH(bool, restored);
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
-        showLoaded(window);
-        window.minimiseToTray();
-        QTRY_VERIFY(!window.isVisible());
-
+        hideInTray(window);
         stand_ins.tray.activate(activation);
         QCoreApplication::processEvents();
         QCOMPARE(window.isVisible(), restored);
@@ -145,9 +140,7 @@ private Q_SLOTS:
     void anActivationDuringARequestActsWhenTheRequestIsOver() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
-        showLoaded(window);
-        window.minimiseToTray();
-        QTRY_VERIFY(!window.isVisible());
+        hideInTray(window);
         // Runs inside the wait, as an activation forwarded from another thread would.
         QMetaObject::invokeMethod(
             &window, [&] { stand_ins.tray.activate(TrayActivation::DoubleClick); }, Qt::QueuedConnection);
@@ -248,6 +241,12 @@ private:
         window.Form_Load();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    // A loaded window, shown and then minimised into the tray.
+    static void hideInTray(Form1& window) {
+        showLoaded(window);
+        window.minimiseToTray();
+        QTRY_VERIFY(!window.isVisible());
     }
 };
 

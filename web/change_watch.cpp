@@ -1,6 +1,6 @@
 #include "web/change_watch.h"
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "web/curl_perform.h"
 #include "web/feed_accept.h"
 #include "web/internet_transfer.h"

@@ -1,7 +1,7 @@
 #include "web/curl_perform.h"
 
+#include "common/runtime_error.h"
 #include "reader/settings.h"
-#include "text/runtime_error.h"
 #include "window/painting_wait.h"
 
 #include <atomic>

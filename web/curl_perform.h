@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "web/curl_easy.h"
 #include "web/response_headers.h"
 #include "web/transfer_limits.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "web/internet_transfer.h"
 
 #include <QList>
