@@ -226,10 +226,10 @@ void Form1::enableFullRowSelection() {
 // that the first good check finds a change.
 void Form1::readFirstStamp() {
     watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
-        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp)
+        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp) {
             Labelx->setText(outcome.stamp);
-        if (outcome.kind != ChangeWatch::Outcome::Kind::Failed)
             stampRead_ = true;
+        }
         updateTrayToolTip();
     });
 }
