@@ -9,12 +9,15 @@
 LastColumnFit::LastColumnFit(QTreeView* view)
     : QObject(view)
     , view_(view)
+    , viewport_(view->viewport())
     , fullWidth_(view->columnWidth(view->header()->count() - 1)) {
-    view->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 bool LastColumnFit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() && event->type() == QEvent::Resize)
+    // Compared with the pointer kept, not asked of the view: the viewport still has events while
+    // the view is being destroyed.
+    if (event->type() == QEvent::Resize && watched == viewport_)
         fit();
     return QObject::eventFilter(watched, event);
 }

@@ -21,5 +21,6 @@ private:
     void fit();
 
     QTreeView* view_;
+    QObject* viewport_;
     int fullWidth_;
 };
