@@ -28,8 +28,9 @@ enum class Action;
 //
 // Requests are synchronous, yet the window never freezes: while one runs, the window goes on
 // painting and none of its handlers run (waitWhilePainting, window/painting_wait.h). Input, timer
-// ticks, closing and minimising wait until the request is over; a handler that a queued call can
-// still reach, such as a tray activation, defers itself. A message box lets events through too.
+// ticks, closing and minimising wait until the request is over, and then arrive at once; closing
+// the window or quitting also cuts the request short. A handler that a queued call can still reach,
+// such as a tray activation or a tray menu choice, defers itself. A message box lets events through too.
 class Form1 : public QWidget {
     Q_OBJECT
 

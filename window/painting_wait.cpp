@@ -76,6 +76,14 @@ public:
         held_.clear();
     }
 
+    // Asks the work to end early, once.
+    void cancel() {
+        if (cancelled_ || !cancelWork_)
+            return;
+        cancelled_ = true;
+        cancelWork_();
+    }
+
 private:
     struct HeldEvent {
         QPointer<QObject> receiver;
@@ -109,15 +117,6 @@ private:
                isEndingShortcut(receiver, event);
     }
 
-public:
-    void cancel() {
-        if (cancelled_ || !cancelWork_)
-            return;
-        cancelled_ = true;
-        cancelWork_();
-    }
-
-private:
     bool isHeldTimer(QObject* receiver, int timerId) const {
         for (const auto& [heldReceiver, event] : held_)
             if (heldReceiver == receiver && event->type() == QEvent::Timer &&
