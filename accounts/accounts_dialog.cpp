@@ -23,6 +23,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 const QString dialogCaption = QStringLiteral("RSS Accounts");
 
+// Where an entry read from the list file keeps the bytes of its line, to be written back as they were.
+constexpr int fileBytesRole = Qt::UserRole;
+
 } // namespace
 
 Form2::Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress, QString startingListPath)
@@ -60,10 +63,13 @@ void Form2::Form_Load() {
 void Form2::readListFile() {
     List1->clear();
     const ListFileResult read = ::readListFile(readPath_);
-    listFileUnread_ = !read;
+    listFileKept_ = !read;
     if (!read)
         messages_.show(this, read.error, dialogCaption);
-    List1->addItems(read.entries);
+    for (const ListFileEntry& entry : read.entries) {
+        auto* item = new QListWidgetItem(entry.text, List1);
+        item->setData(fileBytesRole, entry.bytes);
+    }
 }
 
 void Form2::Command1_Click() {
@@ -81,11 +87,13 @@ void Form2::Command7_Click() {
 }
 
 bool Form2::Form_QueryUnload() {
-    if (listFileUnread_)
+    if (listFileKept_)
         return true;
-    QStringList entries;
-    for (int row = 0; row < List1->count(); ++row)
-        entries << List1->item(row)->text();
+    QList<ListFileEntry> entries;
+    for (int row = 0; row < List1->count(); ++row) {
+        const QListWidgetItem* item = List1->item(row);
+        entries.append({item->text(), item->data(fileBytesRole).toByteArray()});
+    }
     for (;;) {
         QDir().mkpath(QFileInfo(listFilePath_).absolutePath());
         const ListFileResult saved = saveListFile(listFilePath_, entries);

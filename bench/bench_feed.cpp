@@ -2,6 +2,7 @@
 #include "bench/bench_support.h"
 #include "reader/feed_listing.h"
 #include "reader/item_list_model.h"
+#include "window/change_message.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -149,6 +150,31 @@ void measureSorting() {
     }
 }
 
+// What a change of the feed costs beyond its listing: the rows on show read back from the list, the
+// new rows found among a listing of as many, and the message for the one new item.
+void measureNewItems() {
+    const int count = 100000;
+    const FeedRows shownRows = listing(generateFeed(count), "application/rss+xml").rows;
+    ItemListModel model;
+    model.appendRows(shownRows);
+    FeedRows listed;
+    listed.appendItem("A new post", "Tue, 03 Jun 2025 10:00:00 GMT", "http://blog.example/posts/new");
+    for (const FeedRow& row : shownRows)
+        listed.append(row);
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        best =
+            std::min(best, seconds([&] {
+                         QVector<ShownRow> shown;
+                         shown.reserve(model.rowCount());
+                         for (int row = 0; row < model.rowCount(); ++row)
+                             shown.append(model.rowAt(row));
+                         return int(changeMessage(QStringLiteral("Bench"), newRows(listed, shown), true).body.size());
+                     }));
+    }
+    printFigure("new_items_ms_100000", best * 1000, "ms");
+}
+
 } // namespace
 
 int main() {
@@ -157,5 +183,6 @@ int main() {
     for (const int count : {1000, 100000})
         measureAtomListing(count);
     measureSorting();
+    measureNewItems();
     return 0;
 }

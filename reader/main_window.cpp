@@ -109,6 +109,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     createHiddenHolders();
     connectHandlers();
     createWindowMenu();
+    createChangeNotifier();
 }
 
 // An accounts dialog still loaded goes with the window.
@@ -242,6 +243,7 @@ void Form1::Timer1_Timer() {
             platform_.beep.beep();
             Labelx->setText(outcome.stamp);
             platform_.beep.beep();
+            announceChange(outcome.document, outcome.contentType);
             stampRead_ = true;
             updateTrayToolTip();
             break;

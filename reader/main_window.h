@@ -9,11 +9,13 @@
 
 #include <memory>
 
+class ChangeNotifier;
 class ChangeWatch;
 class ClickLabel;
 class Form2;
 class ItemListModel;
 class FeedRows;
+struct ShownRow;
 struct SortState;
 class QLabel;
 class QListWidget;
@@ -78,6 +80,8 @@ public:
     // The error of an outage, which the tray icon's tooltip shows in place of the last stamp;
     // empty once the outage is over.
     void setTrayError(const QString& error);
+    // Shows the window in its normal state in front of the others, from the tray too.
+    void restoreWindow();
 
     // Window operations offered from the context menu and its shortcuts.
     static QString EnsureTrailingBackslash(const QString& path);
@@ -133,7 +137,6 @@ private:
     void onTrayActivated(TrayActivation activation);
     void applyTrayAction(tray::Action action);
     void chooseTrayMenuEntry(void (Form1::*operation)());
-    void restoreFromTray();
     // The blog's title with the last stamp, or with the outage's error.
     void updateTrayToolTip();
 
@@ -148,6 +151,13 @@ private:
     void createWindowMenu();
     QString programFolder() const;
     QString userDataFolder() const;
+
+    // Tells the user which items a change of the feed brought (window/form1_notifications.cpp):
+    // read from the watch's own answer when it has a document, else with one request.
+    void createChangeNotifier();
+    void announceChange(const QByteArray& document, const QString& contentType);
+    QVector<ShownRow> rowsShown() const;
+    ChangeNotifier* notifier_ = nullptr;
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;

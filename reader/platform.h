@@ -5,6 +5,7 @@
 #include <QString>
 
 class Beep;
+class DesktopNotifications;
 class InternetTransfer;
 class MessageBox;
 class ShellOpen;
@@ -25,6 +26,8 @@ struct Platform {
     // The program's folder, which holds the accounts list file where the user may write there; empty
     // for the program's own folder.
     QString programFolder;
+    // The desktop's notification service; null where the program tells of changes in the tray only.
+    DesktopNotifications* notifications = nullptr;
     // Where the list file goes otherwise; empty for the user's data folder (QStandardPaths::AppDataLocation).
     QString userDataFolder;
 };

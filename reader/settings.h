@@ -11,8 +11,8 @@ inline QString programTitle() {
     return QStringLiteral("Tovrin RSS");
 }
 
-// The program's version, "1.0.0".
-QString programVersion();
+// The program's version, as --version prints it.
+QString version();
 // Contact line text until the branding record replaces it.
 QString supportAddress();
 // The maker's product page, opened from the banner.

@@ -177,9 +177,10 @@ private Q_SLOTS:
     void aCheckCutShortByACloseReportsNothing() {
         Watched watched;
         ScriptedAnswer cancelled;
-        cancelled.error =
-            RuntimeError(RuntimeError::Domain::Curl, CURLE_ABORTED_BY_CALLBACK, QStringLiteral("cancelled"));
+        cancelled.error = RuntimeError::userInterrupt();
         QVERIFY(isCancelledRequest(*cancelled.error));
+        // A callback's own abort (a refused redirect) is a failure to report, not a cancel.
+        QVERIFY(!isCancelledRequest(RuntimeError(RuntimeError::Domain::Curl, CURLE_ABORTED_BY_CALLBACK, {})));
         watched.check(cancelled);
         QCOMPARE(watched.lastKind(), Kind::NoChange);
         QCOMPARE(watched.shown, QStringLiteral("Label9"));

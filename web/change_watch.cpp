@@ -39,11 +39,17 @@ ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& sta
     try {
         InternetTransfer::RequestHeaders headers = watch::conditionalHeaders(validators_);
         headers.append({QStringLiteral("Accept"), feedAcceptHeader()});
-        transfer_.OpenURL(address, headers, {validators_.lastModified, validators_.etag});
+        const QByteArray document = transfer_.OpenURL(address, headers, {validators_.lastModified, validators_.etag});
         const watch::Response response{
             transfer_.ResponseCode(), transfer_.ResponseReason(), transfer_.GetHeader(QStringLiteral("Last-modified")),
             transfer_.GetHeader(QStringLiteral("ETag")), transfer_.GetHeader(QStringLiteral("Retry-After"))};
-        return decide(watch::judge(response, QDateTime::currentDateTimeUtc()), stampOnShow);
+        Outcome outcome = decide(watch::judge(response, QDateTime::currentDateTimeUtc()), stampOnShow);
+        // A change is told with the items it brought, read from this same answer.
+        if (outcome.kind == Outcome::Kind::NewStamp) {
+            outcome.document = document;
+            outcome.contentType = transfer_.GetHeader(QStringLiteral("Content-Type"));
+        }
+        return outcome;
     } catch (const RuntimeError& error) {
         // A close or quit during the check cut it short: the window is going away, nothing to report.
         if (isCancelledRequest(error))

@@ -2,6 +2,7 @@
 
 #include "web/modification_stamp.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -28,6 +29,10 @@ public:
         Kind kind = Kind::Failed;
         QString stamp;
         QString error;
+        // With a new stamp, the answer's document and its Content-Type; empty when the check read
+        // no document.
+        QByteArray document;
+        QString contentType;
     };
     using Apply = std::function<void(const Outcome&)>;
 

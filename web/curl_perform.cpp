@@ -17,6 +17,10 @@ struct TransferState {
     qint64 maxBodyBytes = 0;
     bool bodyTooLarge = false;
     const CurlRequest::KnownVersion* stopIfUnchanged = nullptr;
+    std::function<bool(const char*, int)> isLocalServer;
+    bool reachedPublicServer = false;
+    // The local server a redirect from a public one was refused to, as "address:port".
+    QString refusedServer;
 };
 
 // Whether the headers of a 2xx answer show the version the caller has.
@@ -56,6 +60,24 @@ size_t readHeader(char* data, size_t size, size_t count, void* userData) {
         return 0;
     }
     return bytes;
+}
+
+// Runs once a connection for a request stands, new or reused, before anything is sent on it. A
+// public server must not send the request on into the user's own machine or network: the local
+// service would take a request no one meant for it and its answer would be shown as the feed.
+int checkServerBeforeRequest(void* userData, char* serverAddress, char* /*localAddress*/, int serverPort,
+                             int /*localPort*/) {
+    auto* state = static_cast<TransferState*>(userData);
+    if (!state->isLocalServer(serverAddress, serverPort)) {
+        state->reachedPublicServer = true;
+        return CURL_PREREQFUNC_OK;
+    }
+    if (!state->reachedPublicServer)
+        return CURL_PREREQFUNC_OK;
+    const QString address = QString::fromLatin1(serverAddress);
+    state->refusedServer =
+        (address.contains(u':') ? u'[' + address + u']' : address) + u':' + QString::number(serverPort);
+    return CURL_PREREQFUNC_ABORT;
 }
 
 QString bodyLimitText(qint64 maxBodyBytes) {
@@ -122,11 +144,13 @@ void applyCallbacks(CURL* curl, TransferState& state, char* errorBuffer) {
     check(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader));
     check(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state));
     check(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer));
+    check(curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, checkServerBeforeRequest));
+    check(curl_easy_setopt(curl, CURLOPT_PREREQDATA, &state));
 }
 
 // Runs the transfer of curl on multi until it ends or cancelled is set; curl_multi_wakeup() ends
-// a poll early. CURLE_ABORTED_BY_CALLBACK when it was cancelled.
-CURLcode performOnMulti(CURL* curl, CURLM* multi, const std::atomic<bool>& cancelled) {
+// a poll early. Nothing when it was cancelled before its end.
+std::optional<CURLcode> performOnMulti(CURL* curl, CURLM* multi, const std::atomic<bool>& cancelled) {
     if (curl_multi_add_handle(multi, curl) != CURLM_OK)
         return CURLE_FAILED_INIT;
     int running = 1;
@@ -136,7 +160,7 @@ CURLcode performOnMulti(CURL* curl, CURLM* multi, const std::atomic<bool>& cance
         if (running && multiCode == CURLM_OK)
             multiCode = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
-    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    std::optional<CURLcode> code;
     if (multiCode != CURLM_OK) {
         code = CURLE_FAILED_INIT;
     } else if (!running) {
@@ -152,10 +176,13 @@ CURLcode performOnMulti(CURL* curl, CURLM* multi, const std::atomic<bool>& cance
 
 RuntimeError transferError(CURLcode code, const char* errorBuffer, const TransferState& state,
                            const TransferLimits& limits) {
-    if (code == CURLE_ABORTED_BY_CALLBACK)
-        return {RuntimeError::Domain::Curl, code, QStringLiteral("The request was cancelled")};
     if (state.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return {RuntimeError::Domain::Curl, CURLE_FILESIZE_EXCEEDED, bodyLimitText(limits.maxBodyBytes)};
+    if (!state.refusedServer.isEmpty())
+        return {RuntimeError::Domain::Curl, code,
+                QStringLiteral("Refused a redirect from a server on the internet to %1 on this computer or its "
+                               "local network")
+                    .arg(state.refusedServer)};
     const char* text = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
     return {RuntimeError::Domain::Curl, code, QString::fromUtf8(text).trimmed()};
 }
@@ -163,11 +190,11 @@ RuntimeError transferError(CURLcode code, const char* errorBuffer, const Transfe
 } // namespace
 
 QByteArray programUserAgent() {
-    return QStringLiteral("Tovrin/%1 (+%2)").arg(settings::programVersion(), settings::productPageAddress()).toUtf8();
+    return QStringLiteral("Tovrin/%1 (+%2)").arg(settings::version(), settings::productPageAddress()).toUtf8();
 }
 
 bool isCancelledRequest(const RuntimeError& error) {
-    return error.domain() == RuntimeError::Domain::Curl && error.code() == CURLE_ABORTED_BY_CALLBACK;
+    return error.domain() == RuntimeError::Domain::Runtime && error.code() == RuntimeError::UserInterrupt;
 }
 
 bool isSafeRequestHeader(const QByteArray& name, const QByteArray& value) {
@@ -192,21 +219,25 @@ CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, cons
     TransferState state;
     state.maxBodyBytes = limits.maxBodyBytes;
     state.stopIfUnchanged = request.stopIfUnchanged ? &*request.stopIfUnchanged : nullptr;
+    state.isLocalServer = limits.isLocalServer;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CurlHeaderList headerList;
     applyLimits(curl, limits);
     applyRequest(curl, request, headerList);
     applyCallbacks(curl, state, errorBuffer);
 
-    CURLcode code = CURLE_OK;
+    std::optional<CURLcode> result;
     std::atomic<bool> cancelled = false;
-    waitWhilePainting([&] { code = performOnMulti(curl, easy.multi(), cancelled); },
+    waitWhilePainting([&] { result = performOnMulti(curl, easy.multi(), cancelled); },
                       [&] {
                           cancelled = true;
                           curl_multi_wakeup(easy.multi());
                       });
     // The buffer lives on this stack frame: the handle must not point at it after we return.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (!result)
+        throw RuntimeError::userInterrupt();
+    CURLcode code = *result;
     if (code == CURLE_WRITE_ERROR && state.response.bodySkipped)
         code = CURLE_OK;
     if (code != CURLE_OK)

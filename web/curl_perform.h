@@ -57,7 +57,11 @@ void appendRequestHeader(CurlRequest& request, const QByteArray& name, const QBy
 // request at once (see isCancelledRequest). Throws RuntimeError (domain Curl, libcurl's code) with a
 // readable description when the request fails: "Could not resolve host: nosuch.example",
 // "Response larger than 16 MiB", "Operation timed out after 30000 milliseconds with 0 bytes received".
+// A redirect from a public server into the user's machine or network (see TransferLimits::isLocalServer)
+// is refused before anything is sent there: "Refused a redirect from a server on the internet to
+// 127.0.0.1:8080 on this computer or its local network".
 CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, const TransferLimits& limits = {});
 
-// Whether error is the end of a request that the user's close or quit cut short: not a failure to report.
+// Whether error is the end of a request that the user's close or quit cut short (a user-interrupt
+// RuntimeError): not a failure to report.
 bool isCancelledRequest(const RuntimeError& error);

@@ -23,7 +23,7 @@ void Form1::addTrayIcon() {
                                      window->chooseTrayMenuEntry(operation);
                              }};
     };
-    platform_.tray.setMenu({entry(QStringLiteral("Restore"), &Form1::restoreFromTray),
+    platform_.tray.setMenu({entry(QStringLiteral("Restore"), &Form1::restoreWindow),
                             entry(QStringLiteral("Refresh"), &Form1::RefreshFeed),
                             entry(QStringLiteral("Quit"), &Form1::QuitApplication)});
     platform_.tray.add(trayIconData);
@@ -40,10 +40,6 @@ void Form1::chooseTrayMenuEntry(void (Form1::*operation)()) {
         return;
     }
     (this->*operation)();
-}
-
-void Form1::restoreFromTray() {
-    applyTrayAction(tray::Action::Restore);
 }
 
 void Form1::setTrayError(const QString& error) {
@@ -79,9 +75,7 @@ void Form1::Form_MouseMove(int, int, double X, double) {
 void Form1::applyTrayAction(tray::Action action) {
     switch (action) {
     case tray::Action::Restore:
-        showNormal();
-        raise();
-        activateWindow();
+        restoreWindow();
         break;
     case tray::Action::BringToFront:
         // Activating a hidden window could map it on some window systems; it must stay hidden.
@@ -93,6 +87,12 @@ void Form1::applyTrayAction(tray::Action action) {
     case tray::Action::Nothing:
         break;
     }
+}
+
+void Form1::restoreWindow() {
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void Form1::Form_Resize() {

@@ -28,6 +28,10 @@ QtTrayIcon::QtTrayIcon()
         if (handler_)
             handler_(activationFrom(reason));
     });
+    QObject::connect(icon_.get(), &QSystemTrayIcon::messageClicked, [this] {
+        if (messageClickHandler_)
+            messageClickHandler_();
+    });
 }
 
 QtTrayIcon::~QtTrayIcon() = default;
@@ -58,6 +62,15 @@ void QtTrayIcon::setMenu(const QList<TrayMenuEntry>& entries) {
 
 void QtTrayIcon::setToolTip(const QString& text) {
     icon_->setToolTip(text);
+}
+
+void QtTrayIcon::showMessage(const QString& title, const QString& text) {
+    if (icon_->isVisible())
+        icon_->showMessage(title, text, icon_->icon());
+}
+
+void QtTrayIcon::setMessageClickHandler(std::function<void()> handler) {
+    messageClickHandler_ = std::move(handler);
 }
 
 void QtTrayIcon::setActivationHandler(std::function<void(TrayActivation)> handler) {

@@ -16,6 +16,8 @@ public:
     bool isAvailable() const override;
     void add(const TrayIconData& data) override;
     void remove(const TrayIconData& data) override;
+    void showMessage(const QString& title, const QString& text) override;
+    void setMessageClickHandler(std::function<void()> handler) override;
     void setActivationHandler(std::function<void(TrayActivation)> handler) override;
     void setMenu(const QList<TrayMenuEntry>& entries) override;
     void setToolTip(const QString& text) override;
@@ -24,4 +26,5 @@ private:
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::function<void(TrayActivation)> handler_;
+    std::function<void()> messageClickHandler_;
 };
