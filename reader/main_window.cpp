@@ -9,6 +9,8 @@
 #include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
+#include "window/cut_off_text_tooltips.h"
+#include "window/last_column_fit.h"
 #include "window/list_line.h"
 #include "window/message_box.h"
 #include "window/twips.h"
@@ -99,8 +101,10 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     setWindowTitle(QStringLiteral("Kestrin Tovrin 1.0"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/icon16.png")));
     setFixedSize(px(6855), px(4905));
+    // A fixed white background takes a fixed dark text, readable under a dark palette too.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
 
@@ -161,14 +165,15 @@ void Form1::createItemList() {
     ListView1->setColumnWidth(0, px(700));
     ListView1->setColumnWidth(1, px(3640));
     ListView1->setColumnWidth(2, px(2500));
+    ListView1->setItemDelegate(new CutOffTextTooltips(ListView1));
+    new LastColumnFit(ListView1);
 }
 
-// A flat strip: white like the window, with a one-pixel border in the system's window-text colour.
+// A flat strip: white like the window, with a one-pixel border in the window's dark text colour.
 void Form1::createStatusStrip() {
     Label2 = makeLabel<QLabel>(this, "Label2", twipsRect(0, 4560, 6855, 330));
     Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label2->setLineWidth(1);
-    setTextColour(Label2, QApplication::palette().color(QPalette::WindowText));
 
     Label9 = makeLabel<QLabel>(this, "Label9", twipsRect(120, 4605, 615, 255), QStringLiteral("Update :"));
     Labelx = makeLabel<QLabel>(this, "Labelx", twipsRect(840, 4605, 2295, 255), QStringLiteral("Label9"));
@@ -231,8 +236,11 @@ void Form1::enableFullRowSelection() {
 // that the first good check finds a change.
 void Form1::readFirstStamp() {
     watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
-        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp)
+        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp) {
             Labelx->setText(outcome.stamp);
+            stampRead_ = true;
+        }
+        updateTrayToolTip();
     });
 }
 
@@ -242,6 +250,7 @@ void Form1::Timer1_Timer() {
         if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp) {
             announceNewStamp(outcome.stamp);
             announceChange(outcome.document, outcome.contentType);
+            stampRead_ = true;
         }
         showWatchState();
         if (outcome.kind == ChangeWatch::Outcome::Kind::Failed)
@@ -259,15 +268,11 @@ void Form1::announceNewStamp(const QString& stamp) {
 // While checks fail, the stamp and the tray icon say when the last one failed and why.
 void Form1::showWatchState() {
     const auto& outage = watch_->outage();
-    if (!outage) {
-        Labelx->setToolTip({});
-        platform_.tray.setToolTip(trayIconData.szTip);
-        return;
-    }
-    const QString line = QStringLiteral("Last check failed at %1: %2")
-                             .arg(outage->lastFailedAt.toString(QStringLiteral("HH:mm")), outage->error);
+    const QString line = outage ? QStringLiteral("Last check failed at %1: %2")
+                                      .arg(outage->lastFailedAt.toString(QStringLiteral("HH:mm")), outage->error)
+                                : QString();
     Labelx->setToolTip(line);
-    platform_.tray.setToolTip(trayIconData.szTip + QLatin1Char('\n') + line);
+    setTrayError(line);
 }
 
 // One box per outage, and only on the screen: a window in the tray gets its box when it comes back.

@@ -57,6 +57,13 @@ private Q_SLOTS:
         QCOMPARE(watched.transfer->cancelCalls, 1);
     }
 
+    void theTrayTooltipFollowsTheStamp() {
+        WatchedWindow watched(modifiedAt(sunday));
+        QCOMPARE(watched.stand_ins.tray.toolTip, QStringLiteral("The Example Blog\nUpdate : Sun, 06 Nov 1994 08:49"));
+        watched.tick(modifiedAt(monday));
+        QCOMPARE(watched.stand_ins.tray.toolTip, QStringLiteral("The Example Blog\nUpdate : Mon, 07 Nov 1994 10:15"));
+    }
+
     void aChangeBeepsTwiceAbout200msApartAndTheSameValueAgainDoesNothing() {
         WatchedWindow watched(modifiedAt(sunday));
         watched.tick(modifiedAt(monday));
@@ -136,7 +143,7 @@ private Q_SLOTS:
         watched.tick(modifiedAt(monday));
         QTRY_COMPARE(watched.stand_ins.beep.count, 2);
         QVERIFY(watched.window->Labelx->toolTip().isEmpty());
-        QCOMPARE(watched.stand_ins.tray.toolTip, QStringLiteral("Tovrin"));
+        QCOMPARE(watched.stand_ins.tray.toolTip, QStringLiteral("The Example Blog\nUpdate : Mon, 07 Nov 1994 10:15"));
         watched.tick(failing(QStringLiteral("refused")));
         QCOMPARE(watched.stand_ins.messages.shown.size(), 2);
     }

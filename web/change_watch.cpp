@@ -2,6 +2,8 @@
 
 #include "common/runtime_error.h"
 #include "web/curl_internet_transfer.h"
+#include "web/curl_perform.h"
+#include "web/feed_accept.h"
 #include "web/internet_transfer.h"
 #include "web/request_failure.h"
 
@@ -57,8 +59,10 @@ bool ChangeWatch::mayCheckNow() const {
 ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& stampOnShow) {
     const QString host = failure::hostOf(address);
     try {
-        const QByteArray document =
-            transfer_.OpenURL(address, watch::conditionalHeaders(validators_.value_or(watch::Validators{})));
+        const watch::Validators known = validators_.value_or(watch::Validators{});
+        InternetTransfer::RequestHeaders headers = watch::conditionalHeaders(known);
+        headers.append({QStringLiteral("Accept"), feedAcceptHeader()});
+        const QByteArray document = transfer_.OpenURL(address, headers, {known.lastModified, known.etag});
         const watch::Response response{transfer_.ResponseCode(), transfer_.GetHeader(QStringLiteral("Last-modified")),
                                        transfer_.GetHeader(QStringLiteral("ETag")),
                                        transfer_.GetHeader(QStringLiteral("Retry-After"))};
@@ -70,6 +74,9 @@ ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& sta
         }
         return outcome;
     } catch (const RuntimeError& error) {
+        // A close or quit during the check cut it short: the window is going away, nothing to report.
+        if (isCancelledRequest(error))
+            return {Outcome::Kind::NoChange, {}, {}};
         return failed(failure::transferWords(error, host, watchTransferLimits().lowSpeedTime));
     } catch (const std::exception&) {
         return failed(QStringLiteral("the request to %1 failed").arg(host));

@@ -154,6 +154,7 @@ class FeedServer:
         self.port = int(line[1])
 
     def set_feed(self, body, stamp, delay_ms=0):
+        """Serves body as the feed, after delay_ms of silence."""
         self.body = body
         self.set_route({"status": 200, "headers": [["Content-Type", "application/rss+xml"], ["Last-Modified", stamp]],
                         "body_b64": base64.b64encode(body).decode(), "delay_ms": delay_ms})
@@ -162,6 +163,11 @@ class FeedServer:
         request = urllib.request.Request(f"http://127.0.0.1:{self.port}/_control/route?path=/feed.xml",
                                          data=json.dumps(route).encode(), method="PUT")
         urllib.request.urlopen(request, timeout=10).read()
+
+    def wait_for_next_request(self, timeout=TICK + 6):
+        """Returns once a request arrives after this call (the next check), or False after timeout."""
+        seen = len(self.requests())
+        return bool(wait_for(lambda: len(self.requests()) > seen, timeout, 0.05))
 
     def requests(self):
         with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/_control/log", timeout=10) as reply:
@@ -357,8 +363,9 @@ class EndToEnd:
         self.check_outage(desktop, window, program, server, bells)
         self.check_minimise(desktop, window, "ctrl+m", "Ctrl+M")
         self.check_minimise(desktop, window, None, "a minimise by the window manager")
+        self.check_key_during_a_check(desktop, window, server)
         self.check_second_start(desktop, window)
-        self.check_keys(desktop, window, program, bells)
+        self.check_keys(desktop, window, program, bells, server)
         self.check_start_after_kill(desktop)
 
     def start_program(self, desktop, server, recorder, bus):
@@ -437,7 +444,8 @@ class EndToEnd:
         time.sleep(max(0.0, shown_at + TICK + 2 - time.monotonic()))
         check(bells.count == 0, "no bell while the feed's Last-modified stays the same", f"{bells.count} bells")
         before = bells.count
-        server.set_feed(feed_document(self.items, ARRIVALS), LATER_STAMP)
+        self.stamp = LATER_STAMP
+        server.set_feed(feed_document(self.items, ARRIVALS), self.stamp)
         wait_for(lambda: bells.count >= before + 2, TICK + 6)
         time.sleep(1.5)
         self.change_rang_twice = check(bells.count - before == 2,
@@ -546,7 +554,8 @@ class EndToEnd:
             time.sleep(0.3)
         check(not seen, "the failed checks after it show no further box", f"{len(seen)} more boxes")
         before = bells.count
-        server.set_feed(body, RECOVERED_STAMP)
+        self.stamp = RECOVERED_STAMP
+        server.set_feed(body, self.stamp)
         wait_for(lambda: bells.count >= before + 2, TICK + 6)
         time.sleep(1)
         self.change_rang_twice = check(bells.count - before == 2 and not self.boxes(x, program),
@@ -580,7 +589,27 @@ class EndToEnd:
             x.xdotool("windowmap", str(window))
             wait_for(lambda: x.is_viewable(window), 5)
 
-    def check_keys(self, desktop, window, program, bells):
+    def check_key_during_a_check(self, desktop, window, server):
+        """Ctrl+M pressed while a check waits 3 s for its answer hides the window when the answer comes,
+        not only at the next input."""
+        x, check = desktop.x, self.results.check
+        server.set_feed(feed_document(self.items), self.stamp, delay_ms=3000)
+        if not check(server.wait_for_next_request(), "a check starts within a tick"):
+            return
+        began = time.monotonic()
+        x.key(window, "ctrl+m")
+        hidden = wait_for(lambda: not x.is_viewable(window), 6, 0.05)
+        after = time.monotonic() - began
+        check(hidden and after < 4.5, "Ctrl+M pressed during a 3 s check acts when the check ends",
+              f"window {'hidden' if hidden else 'still shown'} {after:.1f} s after the check began")
+        server.set_feed(feed_document(self.items), self.stamp)
+        icons = desktop.tray_icons()
+        if icons:  # back on the screen as a user brings it back, for the checks that follow
+            _, ix, iy, width, height = icons[0]
+            x.click(ix + width // 2, iy + height // 2, repeat=2)
+            wait_for(lambda: x.is_viewable(window), 10)
+
+    def check_keys(self, desktop, window, program, bells, server):
         x, check = desktop.x, self.results.check
         x.key(window, "F5")
         expected = f"Pellow ({len(self.items)} messages in all)"
@@ -597,15 +626,22 @@ class EndToEnd:
               f"{bells.count - self.bells_after_change} more bells" if self.change_rang_twice
               else "not verifiable: the change itself did not ring twice")
 
+        # Pressed while a check waits for a server that answers only after 30 s.
+        server.set_feed(feed_document(self.items), self.stamp, delay_ms=30000)
+        hanging = server.wait_for_next_request()
         x.key(window, "ctrl+q")
+        pressed = time.monotonic()
         try:
             program.wait(timeout=10)
             ended = True
         except subprocess.TimeoutExpired:
             ended = False
+        took = time.monotonic() - pressed
         icons = wait_for(lambda: not desktop.tray_icons(), 5)
         check(ended and icons, "Ctrl+Q ends the process and the tray icon is gone",
               f"process {'ended' if ended else 'still running'}, {len(desktop.tray_icons())} tray icons")
+        check(hanging and ended and took < 2, "Ctrl+Q during a check that hangs ends the process at once",
+              f"{took:.1f} s" if hanging else "no check started")
 
 
 def main():
