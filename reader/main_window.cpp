@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QCursor>
+#include <QTimerEvent>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QListWidget>
@@ -27,6 +28,9 @@
 #include <QTreeView>
 
 namespace {
+
+// How long start-up lists the feed before the window shows anyway.
+constexpr std::chrono::milliseconds startUpShowDelay{250};
 
 // The two beeps of a change are this far apart, so that they are heard as two.
 constexpr std::chrono::milliseconds secondBeepDelay{200};
@@ -221,11 +225,29 @@ void Form1::Form_Load() {
     continueOnError([this] { readBrandingRecord(); });
     continueOnError([this] { enableFullRowSelection(); });
     continueOnError([this] { addTrayIcon(); });
-    // A slow or silent feed host must not keep the window off the screen: the requests below
-    // wait while painting it.
-    show();
+    // A slow or silent feed host must not keep the window off the screen: it shows when the listing
+    // ends or when it has taken startUpShowDelay, whichever comes first, and the requests wait while
+    // painting it. A quick host's rows are then in the window's first paint.
+    startUpShowTimer_ = startTimer(startUpShowDelay);
     continueOnError([this] { listFeed(true); });
+    showAtStartUp();
     continueOnError([this] { readFirstStamp(); });
+}
+
+void Form1::showAtStartUp() {
+    if (startUpShowTimer_ == 0)
+        return;
+    killTimer(startUpShowTimer_);
+    startUpShowTimer_ = 0;
+    show();
+}
+
+// A timer of the window itself: a request's wait delivers its ticks, as it holds back others.
+void Form1::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == startUpShowTimer_)
+        showAtStartUp();
+    else
+        QWidget::timerEvent(event);
 }
 
 void Form1::enableFullRowSelection() {

@@ -41,9 +41,10 @@ public:
     explicit Form1(const Platform& platform, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // The start-up sequence: branding, full-row selection, tray icon; then the window is shown, and
-    // the listing and the first stamp follow with the window on the screen, painting while they
-    // wait. Every step runs under continue-on-error: a failure is skipped and nothing reaches the user.
+    // The start-up sequence: branding, full-row selection, tray icon, listing, first stamp. The
+    // window shows once the listing ends, or within a quarter of a second when it takes longer,
+    // and paints while the requests wait. Every step runs under continue-on-error: a failure is skipped and nothing
+    // reaches the user.
     void Form_Load();
     // Its first step alone: fills the contact line, the caption, the hidden feed address and the
     // site line from the branding record.
@@ -122,6 +123,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void createBanner();
@@ -134,6 +136,8 @@ private:
     void enableFullRowSelection();
     void addTrayIcon();
     void readFirstStamp();
+    // Shows the window once, at the end of start-up's listing or when that takes too long.
+    void showAtStartUp();
 
     // What the change watch found (reader/main_window.cpp): two beeps around a new stamp, the
     // outage's error on the stamp's and the tray icon's tooltips, its one message box.
@@ -180,6 +184,8 @@ private:
     QString trayError_;
     // Whether Labelx shows a stamp read from the feed rather than its design-time caption.
     bool stampRead_ = false;
+    // The start-up's timer that shows the window during a slow listing; 0 once it is shown.
+    int startUpShowTimer_ = 0;
     bool centred_ = false;
     // The accounts dialog while it is loaded; it deletes itself when it unloads.
     QPointer<Form2> accounts_;

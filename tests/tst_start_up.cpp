@@ -46,11 +46,12 @@ private:
 };
 
 // Notes the first time a widget is painted: how many rows the list held then, and whether a
-// request was waiting.
+// request was waiting; `look` runs then too.
 class FirstPaint final : public QObject {
 public:
-    FirstPaint(QWidget* widget, const ItemListModel* rows)
-        : rows_(rows) {
+    FirstPaint(QWidget* widget, const ItemListModel* rows, std::function<void()> look = {})
+        : rows_(rows)
+        , look_(std::move(look)) {
         widget->installEventFilter(this);
     }
     bool painted = false;
@@ -63,12 +64,15 @@ protected:
             painted = true;
             duringWait = isWaitingWhilePainting();
             rowsThen = rows_->rowCount();
+            if (look_)
+                look_();
         }
         return false;
     }
 
 private:
     const ItemListModel* rows_;
+    std::function<void()> look_;
 };
 
 } // namespace
@@ -123,9 +127,9 @@ private Q_SLOTS:
         window.Timer1->stop();
         window.Label7->setText(server.hostAndPath(QStringLiteral("/slow.xml")));
         QString line;
-        LookDuringWait look([&] { line = shownLine(window); });
+        FirstPaint firstPaint(window.ListView1->viewport(), window.itemList(), [&] { line = shownLine(window); });
         window.Form_Load();
-        QVERIFY(look.ranDuringWait);
+        QVERIFY(firstPaint.duringWait);
         QCOMPARE(line, QStringLiteral("Reading %1\u2026").arg(server.hostAndPath(QStringLiteral("/slow.xml"))));
         QCOMPARE(shownLine(window), QString());
     }
