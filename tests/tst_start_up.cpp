@@ -127,10 +127,16 @@ private Q_SLOTS:
         window.Timer1->stop();
         window.Label7->setText(server.hostAndPath(QStringLiteral("/slow.xml")));
         QString line;
-        FirstPaint firstPaint(window.ListView1->viewport(), window.itemList(), [&] { line = shownLine(window); });
+        int lineWidth = 0;
+        FirstPaint firstPaint(window.ListView1->viewport(), window.itemList(), [&] {
+            line = shownLine(window);
+            lineWidth = window.ListView1->viewport()->findChild<QLabel*>(QStringLiteral("listLine"))->width();
+        });
         window.Form_Load();
         QVERIFY(firstPaint.duringWait);
         QCOMPARE(line, QStringLiteral("Reading %1\u2026").arg(server.hostAndPath(QStringLiteral("/slow.xml"))));
+        // Laid out across the list as it is on the screen, not as it was before the window showed.
+        QVERIFY2(lineWidth > window.ListView1->viewport()->width() / 2, qPrintable(QString::number(lineWidth)));
         QCOMPARE(shownLine(window), QString());
     }
 

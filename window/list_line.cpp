@@ -1,6 +1,7 @@
 #include "window/list_line.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QTimer>
 
 namespace {
@@ -20,6 +21,7 @@ ListLine::ListLine(QAbstractItemView* view)
     // The list's own colours, dimmed, so that it reads in light and dark palettes alike.
     setForegroundRole(QPalette::PlaceholderText);
     hide();
+    view->viewport()->installEventFilter(this);
     QAbstractItemModel* model = view->model();
     // After the view has laid the rows out.
     const auto placeLater = [this] { QTimer::singleShot(0, this, &ListLine::place); };
@@ -27,6 +29,12 @@ ListLine::ListLine(QAbstractItemView* view)
     connect(model, &QAbstractItemModel::rowsRemoved, this, placeLater);
     connect(model, &QAbstractItemModel::modelReset, this, placeLater);
     connect(model, &QAbstractItemModel::layoutChanged, this, placeLater);
+}
+
+bool ListLine::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize)
+        place();
+    return QLabel::eventFilter(watched, event);
 }
 
 void ListLine::say(const QString& text) {

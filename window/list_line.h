@@ -16,6 +16,10 @@ public:
     // Shows `text` below the rows; an empty text hides the line.
     void say(const QString& text);
 
+protected:
+    // Follows the viewport's size: it is laid out only when the window first shows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void place();
 

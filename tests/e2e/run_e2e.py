@@ -516,10 +516,15 @@ class EndToEnd:
     def check_slow_start(self, x, window, launched):
         """The window is on the screen while the slow host keeps the rows back, and the rows come later."""
         check = self.results.check
-        time.sleep(0.5)  # the first paint
-        early = ItemList(x, window)
-        check(len(early.rows) == 0 and time.monotonic() - launched < SLOW_START_MS / 1000,
-              "against a slow host the window shows before its rows", f"{len(early.rows)} rows found early")
+        def painted_without_rows():
+            shown = ItemList(x, window)
+            return shown if shown.header_y and not shown.rows else None
+
+        # Polled: on a loaded machine the first paint can come a while after the window is mapped.
+        early = wait_for(painted_without_rows, SLOW_START_MS / 2000, step=0.1)
+        check(bool(early) and time.monotonic() - launched < SLOW_START_MS / 1000,
+              "against a slow host the window shows its list, without rows, before the host answers",
+              f"{len(ItemList(x, window).rows)} rows found early")
         self.save_shot(x, window, "slow-start.png")
         rows = wait_for(lambda: len(ItemList(x, window).rows) == len(self.items), SLOW_START_MS / 1000 + 10)
         check(rows, "the rows come once the slow host answers")
