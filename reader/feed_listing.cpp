@@ -45,7 +45,7 @@ QString FeedListing::failureText() const {
     return {};
 }
 
-FeedListing listFeedAnswer(const FeedAnswer& answer, const QString& feedAddress) {
+FeedListing listFeedAnswer(FeedAnswer answer, const QString& feedAddress) {
     FeedListing listing;
     if (answer.failure) {
         listing.failure = FeedListing::Failure::NoAnswer;
@@ -58,7 +58,10 @@ FeedListing listFeedAnswer(const FeedAnswer& answer, const QString& feedAddress)
         listing.statusText = answer.statusText;
         return listing;
     }
-    listing = listFeedDocument(decodeResponseBodyToUtf8(answer.body, answer.contentType), feedAddress);
+    QByteArray utf8 = decodeResponseBodyToUtf8(answer.body, answer.contentType);
+    // A body read as it stands must have no other owner: the parse works in it.
+    answer.body.clear();
+    listing = listFeedDocument(std::move(utf8), feedAddress);
     listing.status = answer.status;
     listing.statusText = answer.statusText;
     return listing;

@@ -4,6 +4,9 @@
 #include "reader/rdf_rows.h"
 #include "reader/rss_rows.h"
 #include "reader/xml_document.h"
+#include "reader/xml_repair.h"
+
+#include <string_view>
 
 namespace {
 
@@ -13,16 +16,23 @@ FeedListing withFailure(FeedListing::Failure failure) {
     return listing;
 }
 
-FeedListing listXmlDocument(const XmlDocument& document, const QString& feedAddress) {
+bool isRssRoot(const XmlDocument& document) {
+    return std::string_view(document.root().name()) == "rss";
+}
+
+// The rows of a parsed document. Read leniently, only a document whose root names a feed format is
+// taken for a feed: a repaired HTML page is none.
+FeedListing listXmlDocument(const XmlDocument& document, const QString& feedAddress, bool lenient) {
     FeedListing listing;
+    listing.readLeniently = lenient;
     if (const AtomVersion atom = atomVersionOf(document); atom != AtomVersion::None)
         listing.rows = atomRows(document, atom, feedAddress);
     else if (isRdfFeed(document))
         listing.rows = rdfRows(document);
-    else if (document.hasElementNamed("title"))
+    else if (lenient ? isRssRoot(document) : document.hasElementNamed("title"))
         listing.rows = rssRows(document);
     else
-        listing.failure = FeedListing::Failure::NotAFeed;
+        listing.failure = lenient ? FeedListing::Failure::DoesNotParse : FeedListing::Failure::NotAFeed;
     return listing;
 }
 
@@ -32,7 +42,11 @@ FeedListing listFeedDocument(QByteArray utf8, const QString& feedAddress) {
     if (utf8.isEmpty())
         return withFailure(FeedListing::Failure::NothingFetched);
     XmlDocument document;
-    if (document.load(std::move(utf8)) == XmlDocument::Outcome::Failed)
+    // The strict parse works in place; the text is kept for a lenient reading only when it fails.
+    const QByteArray text = utf8;
+    if (document.load(std::move(utf8)) != XmlDocument::Outcome::Failed)
+        return listXmlDocument(document, feedAddress, false);
+    if (document.load(repairedXml(text)) == XmlDocument::Outcome::Failed)
         return withFailure(FeedListing::Failure::DoesNotParse);
-    return listXmlDocument(document, feedAddress);
+    return listXmlDocument(document, feedAddress, true);
 }
