@@ -1,6 +1,7 @@
 #include "reader/feed_rows.h"
 
 #include "reader/atom_rows.h"
+#include "reader/json_feed_rows.h"
 #include "reader/rdf_rows.h"
 #include "reader/rss_rows.h"
 #include "reader/xml_document.h"
@@ -41,6 +42,8 @@ FeedListing listXmlDocument(const XmlDocument& document, const QString& feedAddr
 FeedListing listFeedDocument(QByteArray utf8, const QString& feedAddress) {
     if (utf8.isEmpty())
         return withFailure(FeedListing::Failure::NothingFetched);
+    if (looksLikeJsonObject(utf8))
+        return listJsonFeed(utf8, feedAddress);
     XmlDocument document;
     // The strict parse works in place; the text is kept for a lenient reading only when it fails.
     const QByteArray text = utf8;
