@@ -1,6 +1,5 @@
 #include "reader/xml_document.h"
 
-#include "reader/character_references.h"
 #include "reader/display_text.h"
 
 #include <cstring>
@@ -25,29 +24,15 @@ QByteArray withoutRawControls(QByteArray bytes) {
     return bytes;
 }
 
-// The shown form of `raw`, a text of the document: a view of it, or of `scratch` when it must change.
-std::string_view shownView(std::string_view raw, std::string& scratch) {
-    return shownUtf8(raw, scratch);
-}
-
-// The shown form of the text in `scratch`, left in `scratch`.
-std::string_view shownInPlace(std::string& scratch) {
-    std::string changed;
-    const std::string_view shown = shownUtf8(scratch, changed);
-    if (shown.data() != scratch.data())
-        scratch = std::move(changed);
-    return scratch;
-}
-
-// Appends the character data of `element` and everything below it, references decoded, walking the subtree without
-// recursion.
-void appendCharacterData(pugi::xml_node element, std::string& out) {
+// Writes the character data of `element` and everything below it, references in text decoded,
+// walking the subtree without recursion.
+void writeCharacterData(pugi::xml_node element, ShownTextWriter& out) {
     pugi::xml_node node = element.first_child();
     while (node && node != element) {
         if (node.type() == pugi::node_pcdata)
-            appendDecodedReferences(node.value(), out);
+            out.append(node.value(), true);
         else if (node.type() == pugi::node_cdata)
-            out += node.value();
+            out.append(node.value(), false);
         if (node.first_child()) {
             node = node.first_child();
             continue;
@@ -82,14 +67,16 @@ std::string_view XmlNode::shownText(std::string& scratch) const {
     if (!node_)
         return {};
     const pugi::xml_node child = node_.first_child();
-    const bool single = child && !child.next_sibling();
-    if (single && child.type() == pugi::node_cdata)
-        scratch = child.value();
-    else if (single && child.type() == pugi::node_pcdata && !std::strchr(child.value(), '&'))
-        return shownView(child.value(), scratch);
-    else
-        appendCharacterData(node_, scratch);
-    return shownInPlace(scratch);
+    // The common case, one text that shows as it stands, is decided in one pass over it.
+    if (child && !child.next_sibling() && child.type() == pugi::node_pcdata) {
+        const std::string_view text = child.value();
+        // A text with a reference is written out at once; the check would stop at its "&".
+        if (std::memchr(text.data(), '&', text.size()) == nullptr && isShownAsItStandsWithoutReferences(text))
+            return text;
+    }
+    ShownTextWriter writer(scratch);
+    writeCharacterData(node_, writer);
+    return scratch;
 }
 
 QString XmlNode::Text() const {
@@ -100,11 +87,11 @@ QString XmlNode::Text() const {
 
 std::string_view shownAttribute(pugi::xml_attribute attribute, std::string& scratch) {
     scratch.clear();
-    const char* const value = attribute.value();
-    if (!std::strchr(value, '&'))
-        return shownView(value, scratch);
-    appendDecodedReferences(value, scratch);
-    return shownInPlace(scratch);
+    const std::string_view value = attribute.value();
+    if (isShownAsItStandsWithoutReferences(value))
+        return value;
+    ShownTextWriter(scratch).append(value, true);
+    return scratch;
 }
 
 XmlDocument::Outcome XmlDocument::load(QByteArray utf8) {
