@@ -41,6 +41,8 @@ QString FeedListing::failureText() const {
         return QStringLiteral("The document is not a feed.");
     case Failure::DoesNotParse:
         return QStringLiteral("The document does not parse.");
+    case Failure::TooLarge:
+        return QStringLiteral("The document holds too many elements to list.");
     }
     return {};
 }

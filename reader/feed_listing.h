@@ -50,6 +50,8 @@ struct FeedListing {
         NotAFeed,
         // The body does not parse, even leniently.
         DoesNotParse,
+        // The body's elements would take more memory than a feed of its size ever does.
+        TooLarge,
     };
 
     FeedRows rows;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The largest text that is read again leniently when the strict parse fails.
+constexpr qsizetype largestTextReadLeniently = 4 * 1024 * 1024;
+
 FeedListing withFailure(FeedListing::Failure failure) {
     FeedListing listing;
     listing.failure = failure;
@@ -45,11 +48,26 @@ FeedListing listFeedDocument(QByteArray utf8, const QString& feedAddress) {
     if (looksLikeJsonObject(utf8))
         return listJsonFeed(utf8, feedAddress);
     XmlDocument document;
-    // The strict parse works in place; the text is kept for a lenient reading only when it fails.
-    const QByteArray text = utf8;
-    if (document.load(std::move(utf8)) != XmlDocument::Outcome::Failed)
+    // The strict parse works in the text itself; a copy for the lenient reading is kept only of a
+    // text up to a size where it costs little, so that a large feed takes no more than its parse.
+    const QByteArray text = utf8.size() <= largestTextReadLeniently ? utf8 : QByteArray();
+    switch (document.load(std::move(utf8))) {
+    case XmlDocument::Outcome::Parsed:
+    case XmlDocument::Outcome::RootKept:
         return listXmlDocument(document, feedAddress, false);
-    if (document.load(repairedXml(text)) == XmlDocument::Outcome::Failed)
-        return withFailure(FeedListing::Failure::DoesNotParse);
-    return listXmlDocument(document, feedAddress, true);
+    case XmlDocument::Outcome::TooLarge:
+        return withFailure(FeedListing::Failure::TooLarge);
+    case XmlDocument::Outcome::Failed:
+        break;
+    }
+    switch (text.isEmpty() ? XmlDocument::Outcome::Failed : document.load(repairedXml(text))) {
+    case XmlDocument::Outcome::Parsed:
+    case XmlDocument::Outcome::RootKept:
+        return listXmlDocument(document, feedAddress, true);
+    case XmlDocument::Outcome::TooLarge:
+        return withFailure(FeedListing::Failure::TooLarge);
+    case XmlDocument::Outcome::Failed:
+        break;
+    }
+    return withFailure(FeedListing::Failure::DoesNotParse);
 }

@@ -2,6 +2,8 @@
 
 #include "reader/display_text.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -94,21 +96,134 @@ std::string_view shownAttribute(pugi::xml_attribute attribute, std::string& scra
     return scratch;
 }
 
+namespace {
+
+// What the parse running on this thread may still allocate for its tree; no bound when null.
+thread_local std::size_t* treeBudget = nullptr;
+
+void* allocateWithinBudget(std::size_t size) {
+    if (treeBudget) {
+        if (size > *treeBudget)
+            return nullptr;
+        *treeBudget -= size;
+    }
+    return std::malloc(size);
+}
+
+void deallocate(void* memory) {
+    std::free(memory);
+}
+
+// pugixml allocates through these from now on; its defaults are malloc and free too.
+void boundTreeAllocations() {
+    static const bool installed = (pugi::set_memory_management_functions(allocateWithinBudget, deallocate), true);
+    Q_UNUSED(installed);
+}
+
+// Bytes of tree per node (pugixml's node is eight pointers).
+constexpr std::size_t nodeBytes = 64;
+
+// The tree a text may grow into: a real feed takes two to five times its size, the densest
+// nesting (seven bytes an element) nine times; past this it is refused.
+std::size_t treeBudgetFor(qsizetype textBytes) {
+    constexpr std::size_t floor = 1024 * 1024;
+    return std::max(floor, std::size_t(textBytes) * 10);
+}
+
+// About as many nodes as the tree will have, found at the speed of memchr: one per "<".
+std::size_t estimatedNodes(QByteArrayView bytes) {
+    std::size_t count = 0;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end && (at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at))))) {
+        ++count;
+        ++at;
+    }
+    return count;
+}
+
+bool isNameByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+           byte == '_' || byte == ':' || byte == '-' || byte == '.' || byte >= 0x80;
+}
+
+// Where markup that is passed over whole ("<!--", "<![CDATA[", "<?", "<!") starting at `at` ends; `at` if none starts
+// there.
+qsizetype endOfOpaqueMarkup(QByteArrayView bytes, qsizetype at) {
+    const QByteArrayView rest = bytes.sliced(at);
+    const auto after = [&](QByteArrayView close) {
+        const qsizetype found = rest.indexOf(close);
+        return found < 0 ? bytes.size() : at + found + close.size();
+    };
+    if (rest.startsWith("<!--"))
+        return after("-->");
+    if (rest.startsWith("<![CDATA["))
+        return after("]]>");
+    if (rest.startsWith("<?"))
+        return after("?>");
+    if (rest.startsWith("<!"))
+        return after(">");
+    return at;
+}
+
+// Drops every empty element without attributes ("<item/>"), which shows nothing, so that a flood of
+// them cannot grow a tree ten times the text. Works in place; comments, CDATA and the like are kept.
+void dropEmptyElements(QByteArray& bytes) {
+    char* const data = bytes.data();
+    const QByteArrayView view(data, bytes.size());
+    qsizetype kept = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        if (data[at] != '<') {
+            data[kept++] = data[at++];
+            continue;
+        }
+        const qsizetype opaqueEnd = endOfOpaqueMarkup(view, at);
+        qsizetype end = at + 1;
+        while (end < bytes.size() && isNameByte(data[end]))
+            ++end;
+        while (end < bytes.size() && (data[end] == ' ' || data[end] == '\t' || data[end] == '\n' || data[end] == '\r'))
+            ++end;
+        if (opaqueEnd == at && end > at + 1 && end + 1 < bytes.size() && data[end] == '/' && data[end + 1] == '>') {
+            at = end + 2;
+            continue;
+        }
+        const qsizetype copyEnd = std::max(opaqueEnd, at + 1);
+        while (at < copyEnd)
+            data[kept++] = data[at++];
+    }
+    bytes.truncate(kept);
+}
+
+} // namespace
+
 XmlDocument::Outcome XmlDocument::load(QByteArray utf8) {
+    boundTreeAllocations();
     document_.reset();
     bytes_ = std::move(utf8);
     // Most feeds carry no NUL; the pass that drops raw control characters runs only for those that do.
     if (!bytes_.isEmpty() && std::memchr(bytes_.constData(), 0, size_t(bytes_.size())))
         bytes_ = withoutRawControls(std::move(bytes_));
+    // So does the pass that drops empty elements, for texts dense with elements.
+    if (estimatedNodes(bytes_) * nodeBytes > std::size_t(bytes_.size()) * 6)
+        dropEmptyElements(bytes_);
     // Parsed in place: the document's texts point into bytes_, which lives as long as the document.
     // References are left as written (no parse_escapes) and decoded when a text is read, HTML's named
     // ones included; no DTD is read and no entity expanded. parse_ws_pcdata keeps the white space
     // between child elements, which separates words in a text.
     constexpr unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata;
+    std::size_t budget = treeBudgetFor(bytes_.size());
+    treeBudget = &budget;
     const pugi::xml_parse_result result =
         document_.load_buffer_inplace(bytes_.data(), size_t(bytes_.size()), options, pugi::encoding_utf8);
+    treeBudget = nullptr;
     if (result)
         return Outcome::Parsed;
+    if (result.status == pugi::status_out_of_memory) {
+        document_.reset();
+        bytes_.clear();
+        return Outcome::TooLarge;
+    }
     if (keepCompleteRoot(document_))
         return Outcome::RootKept;
     document_.reset();

@@ -82,10 +82,13 @@ public:
         RootKept,
         // Nothing parsed; the document is empty.
         Failed,
+        // The tree would take more than ten times the text (a flood of tiny elements); nothing is kept.
+        TooLarge,
     };
 
     // Parses UTF-8 text in place. XML forbids raw control characters and real feeds still carry
     // them: where the text holds a NUL (which would end every text early), they are dropped first.
+    // In a text dense with elements, empty elements without attributes ("<item/>") are dropped too.
     Outcome load(QByteArray utf8);
     // load() of the text's UTF-8; whether it parsed.
     bool loadXML(const QString& text);

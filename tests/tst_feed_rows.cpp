@@ -223,6 +223,22 @@ private Q_SLOTS:
         QCOMPARE(rows.first().title, title);
     }
 
+    // A flood of tiny elements cannot grow a tree many times its size: empty ones are dropped, and a
+    // text whose tree would still take more than ten times its size is refused.
+    void floodsOfElementsStayBounded() {
+        const FeedListing emptyItems = listFeedDocument(channel(QStringLiteral("<item/>").repeated(300000) + item(1) +
+                                                                QStringLiteral("<![CDATA[<kept/>]]><item />"))
+                                                            .toUtf8());
+        QVERIFY(emptyItems);
+        QCOMPARE(emptyItems.rows.size(), size_t(1));
+        QCOMPARE(emptyItems.rows[0].title, std::string_view("Post 1"));
+
+        const FeedListing attributes =
+            listFeedDocument(channel(QStringLiteral("<a b=\"\"/>").repeated(300000) + item(1)).toUtf8());
+        QCOMPARE(attributes.failure, FeedListing::Failure::TooLarge);
+        QCOMPARE(attributes.failureText(), QStringLiteral("The document holds too many elements to list."));
+    }
+
     void elementListsKeepDocumentOrder() {
         XmlDocument document;
         QVERIFY(
