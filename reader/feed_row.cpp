@@ -39,10 +39,32 @@ std::string_view RowTexts::keep(std::string_view text) {
 FeedRows::FeedRows()
     : texts_(std::make_shared<RowTexts>()) {}
 
+namespace {
+
+bool liesIn(std::string_view text, std::string_view within) {
+    return !within.empty() && text.data() >= within.data() &&
+           text.data() + text.size() <= within.data() + within.size();
+}
+
+} // namespace
+
 void FeedRows::appendItem(std::string_view title, std::string_view date, std::string_view link) {
     if (title.empty() && date.empty() && link.empty())
         return;
-    rows_.push_back(FeedRow{int(rows_.size()) + 1, texts_->keep(title), texts_->keep(date), texts_->keep(link)});
+    const auto kept = [this](std::string_view text) { return liesIn(text, borrowed_) ? text : texts_->keep(text); };
+    rows_.push_back(FeedRow{int(rows_.size()) + 1, kept(title), kept(date), kept(link)});
+}
+
+void FeedRows::ownTexts() {
+    if (borrowed_.empty())
+        return;
+    for (FeedRow& row : rows_) {
+        for (std::string_view* text : {&row.title, &row.date, &row.link}) {
+            if (liesIn(*text, borrowed_))
+                *text = texts_->keep(*text);
+        }
+    }
+    borrowed_ = {};
 }
 
 void FeedRows::append(const FeedRow& row) {

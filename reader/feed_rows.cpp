@@ -26,7 +26,7 @@ bool isRssRoot(const XmlDocument& document) {
 
 // The rows of a parsed document. Read leniently, only a document whose root names a feed format is
 // taken for a feed: a repaired HTML page is none.
-FeedListing listXmlDocument(const XmlDocument& document, const QString& feedAddress, bool lenient) {
+FeedListing listXmlDocument(XmlDocument& document, const QString& feedAddress, bool lenient) {
     FeedListing listing;
     listing.readLeniently = lenient;
     if (const AtomVersion atom = atomVersionOf(document); atom != AtomVersion::None)
@@ -37,6 +37,10 @@ FeedListing listXmlDocument(const XmlDocument& document, const QString& feedAddr
         listing.rows = rssRows(document);
     else
         listing.failure = lenient ? FeedListing::Failure::DoesNotParse : FeedListing::Failure::NotAFeed;
+    // The rows view texts of the document: its tree goes first, then they are copied, so that the
+    // tree and the copies are never held at once.
+    document.dropTree();
+    listing.rows.ownTexts();
     return listing;
 }
 

@@ -101,6 +101,10 @@ public:
 
     // The document element; a null node when nothing parsed.
     pugi::xml_node root() const { return document_.document_element(); }
+    // The text the document was parsed in, which its texts view.
+    std::string_view text() const { return {bytes_.constData(), size_t(bytes_.size())}; }
+    // Frees the tree and keeps the text: views of texts stay valid until the document goes.
+    void dropTree() { document_.reset(); }
 
 private:
     QByteArray bytes_;
