@@ -7,6 +7,7 @@
 #include "reader/xml_document.h"
 #include "reader/xml_repair.h"
 
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -44,34 +45,38 @@ FeedListing listXmlDocument(XmlDocument& document, const QString& feedAddress, b
     return listing;
 }
 
+// The listing of a document that loaded with `outcome`; nothing when it did not parse, so that
+// another reading may be tried.
+std::optional<FeedListing> listLoaded(XmlDocument::Outcome outcome, XmlDocument& document, const QString& feedAddress,
+                                      bool lenient) {
+    switch (outcome) {
+    case XmlDocument::Outcome::Parsed:
+    case XmlDocument::Outcome::RootKept:
+        return listXmlDocument(document, feedAddress, lenient);
+    case XmlDocument::Outcome::TooLarge:
+        return withFailure(FeedListing::Failure::TooLarge);
+    case XmlDocument::Outcome::Failed:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 FeedListing listFeedDocument(QByteArray utf8, const QString& feedAddress) {
     if (utf8.isEmpty())
         return withFailure(FeedListing::Failure::NothingFetched);
     if (looksLikeJsonObject(utf8))
-        return listJsonFeed(utf8, feedAddress);
+        return listJsonFeed(std::move(utf8), feedAddress);
     XmlDocument document;
     // The strict parse works in the text itself; a copy for the lenient reading is kept only of a
     // text up to a size where it costs little, so that a large feed takes no more than its parse.
     const QByteArray text = utf8.size() <= largestTextReadLeniently ? utf8 : QByteArray();
-    switch (document.load(std::move(utf8))) {
-    case XmlDocument::Outcome::Parsed:
-    case XmlDocument::Outcome::RootKept:
-        return listXmlDocument(document, feedAddress, false);
-    case XmlDocument::Outcome::TooLarge:
-        return withFailure(FeedListing::Failure::TooLarge);
-    case XmlDocument::Outcome::Failed:
-        break;
-    }
-    switch (text.isEmpty() ? XmlDocument::Outcome::Failed : document.load(repairedXml(text))) {
-    case XmlDocument::Outcome::Parsed:
-    case XmlDocument::Outcome::RootKept:
-        return listXmlDocument(document, feedAddress, true);
-    case XmlDocument::Outcome::TooLarge:
-        return withFailure(FeedListing::Failure::TooLarge);
-    case XmlDocument::Outcome::Failed:
-        break;
-    }
+    if (auto strict = listLoaded(document.load(std::move(utf8)), document, feedAddress, false))
+        return std::move(*strict);
+    if (text.isEmpty())
+        return withFailure(FeedListing::Failure::DoesNotParse);
+    if (auto lenient = listLoaded(document.load(repairedXml(text)), document, feedAddress, true))
+        return std::move(*lenient);
     return withFailure(FeedListing::Failure::DoesNotParse);
 }

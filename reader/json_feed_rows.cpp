@@ -143,13 +143,14 @@ bool looksLikeJsonObject(QByteArrayView utf8) {
     return false;
 }
 
-FeedListing listJsonFeed(QByteArrayView utf8, const QString& feedAddress) {
+FeedListing listJsonFeed(QByteArray utf8, const QString& feedAddress) {
     JsonFeedReader reader(feedAddress);
     rapidjson::Reader parser;
-    // The view need not end with a NUL: the stream is bounded by its length.
-    rapidjson::MemoryStream stream(utf8.data(), size_t(utf8.size()));
-    // Iterative: the parser's own depth costs no stack, whatever the text.
-    const rapidjson::ParseResult parsed = parser.Parse<rapidjson::kParseIterativeFlag>(stream, reader);
+    // Strings are decoded in place, so that the parser needs no stack of its own (RapidJSON 1.1's
+    // first push onto its empty stack is undefined behaviour). It recurses once a level, and the
+    // reader stops it past deepestNesting. A NUL in the text ends it.
+    rapidjson::InsituStringStream stream(utf8.data());
+    const rapidjson::ParseResult parsed = parser.Parse<rapidjson::kParseInsituFlag>(stream, reader);
     FeedListing listing;
     if (parsed.IsError())
         listing.failure = FeedListing::Failure::DoesNotParse;
