@@ -1,24 +1,15 @@
 #include "accounts/accounts_dialog.h"
 
 #include "accounts/list_file.h"
-#include "reader/message_box.h"
-#include "reader/settings.h"
 #include "window/centre_on_screen.h"
+#include "window/message_box.h"
+#include "window/twips.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QPushButton>
 
 namespace {
-
-// The dialog was laid out in twips; at 15 twips per pixel this gives its size in pixels.
-constexpr int px(int twips) {
-    return twips / 15;
-}
-
-QRect twipsRect(int left, int top, int width, int height) {
-    return {px(left), px(top), px(width), px(height)};
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
     auto* button = new QPushButton(caption, parent);
@@ -30,12 +21,16 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 const QString dialogCaption = QStringLiteral("RSS Accounts");
 
+// Where an entry read from the list file keeps the bytes of its line, to be written back as they were.
+constexpr int fileBytesRole = Qt::UserRole;
+
 } // namespace
 
-Form2::Form2(MessageBox& messages, QString listFilePath)
+Form2::Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , messages_(messages)
-    , listFilePath_(std::move(listFilePath)) {
+    , listFilePath_(std::move(listFilePath))
+    , defaultAccountAddress_(std::move(defaultAccountAddress)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(dialogCaption);
     setFixedSize(px(5145), px(3645));
@@ -65,14 +60,17 @@ void Form2::Form_Load() {
 void Form2::readListFile() {
     List1->clear();
     const ListFileResult read = ::readListFile(listFilePath_);
-    listFileUnread_ = !read;
+    listFileKept_ = !read;
     if (!read)
         messages_.show(this, read.error, dialogCaption);
-    List1->addItems(read.entries);
+    for (const ListFileEntry& entry : read.entries) {
+        auto* item = new QListWidgetItem(entry.text, List1);
+        item->setData(fileBytesRole, entry.bytes);
+    }
 }
 
 void Form2::Command1_Click() {
-    List1->addItem(settings::defaultAccountAddress());
+    List1->addItem(defaultAccountAddress_);
 }
 
 void Form2::Command2_Click() {
@@ -86,11 +84,13 @@ void Form2::Command7_Click() {
 }
 
 bool Form2::Form_QueryUnload() {
-    if (listFileUnread_)
+    if (listFileKept_)
         return true;
-    QStringList entries;
-    for (int row = 0; row < List1->count(); ++row)
-        entries << List1->item(row)->text();
+    QList<ListFileEntry> entries;
+    for (int row = 0; row < List1->count(); ++row) {
+        const QListWidgetItem* item = List1->item(row);
+        entries.append({item->text(), item->data(fileBytesRole).toByteArray()});
+    }
     const ListFileResult saved = saveListFile(listFilePath_, entries);
     if (!saved)
         messages_.show(this, saved.error, dialogCaption);

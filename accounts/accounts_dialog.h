@@ -17,13 +17,14 @@ class Form2 : public QWidget {
     Q_OBJECT
 
 public:
-    // A dialog whose list lives in the file at listFilePath; file failures are told through messages.
-    Form2(MessageBox& messages, QString listFilePath);
+    // A dialog whose list lives in the file at listFilePath and whose "Add" appends
+    // defaultAccountAddress; file failures are told through messages.
+    Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress);
 
     // The dialog's load: appends the entry "Kestrin Internet".
     void Form_Load();
-    // Empties the list and fills it from the list file. A file that exists but cannot be read is
-    // reported, and the dialog then never saves over it.
+    // Empties the list and fills it from the list file. A file that exists but cannot be read (or must
+    // not be written) is reported, and the dialog then never saves over it.
     void readListFile();
 
     // "Add": appends the default account address.
@@ -56,8 +57,10 @@ private:
 
     MessageBox& messages_;
     QString listFilePath_;
-    // Set while the list file could not be read: saving then would overwrite entries the user never saw.
-    bool listFileUnread_ = false;
+    QString defaultAccountAddress_;
+    // Set while the list file must stay as it is: one that could not be read, or that is too large,
+    // would lose entries the user never saw; one behind a link to a file not the user's is not ours to write.
+    bool listFileKept_ = false;
     // Held once the main window has closed. Only then: were it held while the main window merely hides
     // in the tray, its release would end the program with the window still there.
     std::optional<QEventLoopLocker> programRunning_;

@@ -8,7 +8,6 @@
 #include "window/shell_open.h"
 
 #include <QCoreApplication>
-#include <QListWidget>
 
 namespace {
 
@@ -23,13 +22,11 @@ QString Form1::EnsureTrailingBackslash(const QString& path) {
 }
 
 void Form1::RefreshFeed() {
-    continueOnError([this] { List2->clear(); });
     continueOnError([this] { listFeed(true); });
     setWindowTitle(pellowCaption(itemList_->rowCount()));
 }
 
 void Form1::AppendFeed() {
-    continueOnError([this] { List2->clear(); });
     continueOnError([this] { listFeed(false); });
     setWindowTitle(pellowCaption(itemList_->rowCount()));
 }
@@ -42,7 +39,7 @@ void Form1::ShowAccounts() {
         return;
     }
     if (!accounts_) {
-        accounts_ = new Form2(platform_.messages, listFilePath(programFolder()));
+        accounts_ = new Form2(platform_.messages, listFilePath(programFolder()), settings::defaultAccountAddress());
         // A tool window keeps no program running; the dialog must, until it has saved its list.
         accounts_->outliveClosingOf(this);
         accounts_->Form_Load();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "reader/main_window.h"
-
 #include <QKeySequence>
 #include <QString>
 #include <QVector>
+
+class Form1;
 
 // One entry of the main window's context menu.
 struct WindowMenuEntry {
@@ -15,5 +15,5 @@ struct WindowMenuEntry {
     void (Form1::*operation)();
 };
 
-// The context menu's entries, in the order the menu shows them.
+// The context menu's entries, in the order the menu shows them (accounts/form1_window_menu.cpp).
 QVector<WindowMenuEntry> windowMenuEntries();

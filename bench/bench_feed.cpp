@@ -1,8 +1,10 @@
 // Feed listing figures: feed bytes to a filled item list against pugixml alone, the same for Atom
-// entries and for a feed read leniently, sorting, and peak memory against a plain pugixml program
-// and on a flood of empty items.
+// entries and for a feed read leniently, sorting, the new items of a change, and peak memory
+// against a plain pugixml program and on a flood of empty items.
+#include "bench/bench_support.h"
 #include "reader/feed_listing.h"
 #include "reader/item_list_model.h"
+#include "window/change_message.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -114,11 +116,6 @@ double seconds(const std::function<int()>& work) {
     return elapsed;
 }
 
-void print(const char* name, double value, const char* unit) {
-    std::printf("%s %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
 // Best of several rounds, the program and pugixml taking turns in each round.
 void measureListing(int count) {
     const QByteArray bytes = generateFeed(count);
@@ -130,8 +127,8 @@ void measureListing(int count) {
     }
     const QByteArray ratioName = "rows_vs_pugixml_" + QByteArray::number(count);
     const QByteArray perItemName = "us_per_item_" + QByteArray::number(count);
-    print(ratioName.constData(), program / baseline, "ratio");
-    print(perItemName.constData(), program * 1e6 / count, "us");
+    printFigure(ratioName.constData(), program / baseline, "ratio");
+    printFigure(perItemName.constData(), program * 1e6 / count, "us");
 }
 
 // An Atom feed to a filled item list, relative links resolved against the feed's address.
@@ -147,7 +144,7 @@ void measureAtomListing(int count) {
                         }));
     }
     const QByteArray name = "atom_us_per_entry_" + QByteArray::number(count);
-    print(name.constData(), best * 1e6 / count, "us");
+    printFigure(name.constData(), best * 1e6 / count, "us");
 }
 
 // A feed of `count` items whose middle item holds an unclosed tag: read leniently, to a filled list.
@@ -165,7 +162,7 @@ void measureLenientListing(int count) {
                         }));
     }
     const QByteArray name = "recover_us_per_item_" + QByteArray::number(count);
-    print(name.constData(), best * 1e6 / count, "us");
+    printFigure(name.constData(), best * 1e6 / count, "us");
 }
 
 // Peak resident memory in KiB of a program run under the peak_memory helper, its output dropped.
@@ -191,7 +188,7 @@ void measurePeakAgainstPugixml() {
     const long program = peakKiB(QStringLiteral(TOVRIN_ROWS_TOOL), {feedPath}, report);
     const long baseline = peakKiB(QStringLiteral(TOVRIN_PLAIN_PUGIXML_ROWS), {feedPath}, report);
     if (program > 0 && baseline > 0)
-        print("rows_peak_vs_pugixml_100000", double(program) / double(baseline), "ratio");
+        printFigure("rows_peak_vs_pugixml_100000", double(program) / double(baseline), "ratio");
 }
 
 // Peak memory of listing 16 MiB of empty items (the body cap) over the body's size. Measured first,
@@ -214,7 +211,7 @@ void measureFloodPeak() {
     }
     const long peak = statusKiB("VmHWM:");
     if (before > 0 && peak > 0)
-        print("flood_peak_vs_body", double(peak - before) * 1024 / double(bodyBytes), "ratio");
+        printFigure("flood_peak_vs_body", double(peak - before) * 1024 / double(bodyBytes), "ratio");
 }
 
 // A first header click on each column of 100,000 rows in feed order: the sort, and any key computed
@@ -233,8 +230,33 @@ void measureSorting() {
                             }));
         }
         const QByteArray name = QByteArray("sort_ms_100000_") + names[column];
-        print(name.constData(), best * 1000, "ms");
+        printFigure(name.constData(), best * 1000, "ms");
     }
+}
+
+// What a change of the feed costs beyond its listing: the rows on show read back from the list, the
+// new rows found among a listing of as many, and the message for the one new item.
+void measureNewItems() {
+    const int count = 100000;
+    const FeedRows shownRows = listing(generateFeed(count), "application/rss+xml").rows;
+    ItemListModel model;
+    model.appendRows(shownRows);
+    FeedRows listed;
+    listed.appendItem("A new post", "Tue, 03 Jun 2025 10:00:00 GMT", "http://blog.example/posts/new");
+    for (const FeedRow& row : shownRows)
+        listed.append(row);
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        best =
+            std::min(best, seconds([&] {
+                         QVector<ShownRow> shown;
+                         shown.reserve(model.rowCount());
+                         for (int row = 0; row < model.rowCount(); ++row)
+                             shown.append(model.rowAt(row));
+                         return int(changeMessage(QStringLiteral("Bench"), newRows(listed, shown), true).body.size());
+                     }));
+    }
+    printFigure("new_items_ms_100000", best * 1000, "ms");
 }
 
 } // namespace
@@ -247,6 +269,7 @@ int main() {
         measureAtomListing(count);
     measureLenientListing(10000);
     measureSorting();
+    measureNewItems();
     measurePeakAgainstPugixml();
     return 0;
 }

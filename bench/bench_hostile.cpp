@@ -1,11 +1,12 @@
 // Hostile answers of the shared server: how long the listing's fetch and rows take when the body is
 // huge, endless or a gzip bomb (each stops at the body cap), and for 200,000 items.
+#include "bench/bench_support.h"
 #include "reader/feed_fetch.h"
 #include "reader/feed_listing.h"
 #include "tests/support/hostile_server.h"
+#include "tests/support/shared_folder.h"
 #include "web/xml_web.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -28,13 +29,7 @@ double fastestListingMs(const QString& address, qsizetype& rows) {
     return fastest;
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    HostileServer server;
-    if (!server.start())
-        return 1;
+void measureListings(HostileServer& server) {
     const struct {
         const char* name;
         const char* path;
@@ -49,8 +44,19 @@ int main(int argc, char* argv[]) {
     for (const auto& hostile : cases) {
         qsizetype rows = 0;
         const double ms = fastestListingMs(server.url(QString::fromLatin1(hostile.path)), rows);
-        std::printf("%s %.1f ms\n", hostile.name, ms);
-        std::printf("%s_rows %lld rows\n", hostile.name, static_cast<long long>(rows));
+        printFigure(hostile.name, ms, "ms");
+        printCount((QByteArray(hostile.name) + "_rows").constData(), rows, "rows");
     }
-    return 0;
+}
+
+} // namespace
+
+// Without the shared folder there is no hostile server: the benchmark says so and measures nothing.
+int main(int argc, char* argv[]) {
+    const QString missing = missingFromSharedFolder(QString::fromLatin1(hostileServerScript));
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "bench_hostile skipped: %s\n", qPrintable(missing));
+        return 0;
+    }
+    return runWithServer<HostileServer>(argc, argv, measureListings);
 }

@@ -1,5 +1,6 @@
 // Figures for the text functions: the one Split the program makes at start-up, and the cost of
 // each function on a megabyte of text, where a rewrite-per-replacement would be quadratic.
+#include "bench/bench_support.h"
 #include "text/text_functions.h"
 
 #include <QElapsedTimer>
@@ -24,10 +25,6 @@ qint64 fastestNs(int rounds, const std::function<void()>& work) {
     return best;
 }
 
-void print(const char* name, double value, const char* unit) {
-    std::printf("%s %.3f %s\n", name, value, unit);
-}
-
 // About a million 16-bit characters: words of seven letters, each followed by a colon.
 QString megabyteOfFields() {
     QString text;
@@ -49,20 +46,22 @@ int main() {
         for (int i = 0; i < splitsPerRound; ++i)
             sink = sink + text::Split(record, QStringLiteral(":"), -1, text::BinaryCompare).size();
     });
-    print("split_record_ns", double(splitNs) / splitsPerRound, "ns");
+    printFigure("split_record_ns", double(splitNs) / splitsPerRound, "ns");
 
     const QString big = megabyteOfFields();
     const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
-    print("split_1MB_ms", ms(fastestNs(5, [&] { sink = sink + text::Split(big, QStringLiteral(":")).size(); })), "ms");
-    print("replace_1MB_ms",
-          ms(fastestNs(5, [&] { sink = sink + text::Replace(big, QStringLiteral(":"), QStringLiteral("--")).size(); })),
-          "ms");
-    print(
+    printFigure("split_1MB_ms", ms(fastestNs(5, [&] { sink = sink + text::Split(big, QStringLiteral(":")).size(); })),
+                "ms");
+    printFigure(
+        "replace_1MB_ms",
+        ms(fastestNs(5, [&] { sink = sink + text::Replace(big, QStringLiteral(":"), QStringLiteral("--")).size(); })),
+        "ms");
+    printFigure(
         "replace_1MB_text_compare_ms",
         ms(fastestNs(
             5, [&] { sink = sink + text::Replace(big, QStringLiteral("G:"), QStringLiteral("-"), 1, -1, 1).size(); })),
         "ms");
-    print("instrrev_1MB_miss_ms", ms(fastestNs(5, [&] { sink = sink + text::InStrRev(big, QStringLiteral("zz")); })),
-          "ms");
+    printFigure("instrrev_1MB_miss_ms",
+                ms(fastestNs(5, [&] { sink = sink + text::InStrRev(big, QStringLiteral("zz")); })), "ms");
     return sink < 0;
 }

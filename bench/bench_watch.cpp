@@ -1,5 +1,6 @@
 // Figures for the change watch: the bytes one check of an unchanged feed receives, and the longest
 // time the GUI thread goes without its event loop while checks wait on a slowly dripping server.
+#include "bench/bench_support.h"
 #include "reader/main_window.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
@@ -16,11 +17,6 @@
 #include <memory>
 
 namespace {
-
-void print(const char* name, double value, const char* unit) {
-    std::printf("%s %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 // A feed of 1,000 items, about as large as a busy blog's.
 QByteArray thousandItemFeed() {
@@ -117,15 +113,10 @@ double stallDuringDrippedChecks(LoopbackServer& server) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    LoopbackServer server;
-    if (!server.start())
-        return 1;
-    const auto [full, unchanged] = checkBytes(server);
-    print("full_check_bytes", double(full), "bytes");
-    print("unchanged_check_bytes", double(unchanged), "bytes");
-    print("watch_stall_ms_max", stallDuringDrippedChecks(server), "ms");
-    return 0;
+    return runWithServer<LoopbackServer>(argc, argv, [](LoopbackServer& server) {
+        const auto [full, unchanged] = checkBytes(server);
+        printCount("full_check_bytes", full, "bytes");
+        printCount("unchanged_check_bytes", unchanged, "bytes");
+        printFigure("watch_stall_ms_max", stallDuringDrippedChecks(server), "ms");
+    });
 }

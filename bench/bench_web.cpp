@@ -1,5 +1,6 @@
 // Figures for the web client: a GET of a large body from loopback against the curl tool fetching
 // the same address, and how long the window goes without a timer event while a GET waits.
+#include "bench/bench_support.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/timer_gap_recorder.h"
 #include "web/curl_http_request.h"
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-void print(const char* name, double value, const char* unit) {
-    std::printf("%s %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 qint64 elapsedNs(const std::function<void()>& work) {
     QElapsedTimer timer;
@@ -78,14 +74,9 @@ double guiStallDuringDrippedGet(LoopbackServer& server) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    LoopbackServer server;
-    if (!server.start())
-        return 1;
-    print("get_vs_curl_1MB", clientOverCurl(server, 1 << 20), "ratio");
-    print("get_vs_curl_10MB", clientOverCurl(server, 10 << 20), "ratio");
-    print("gui_stall_ms_max", guiStallDuringDrippedGet(server), "ms");
-    return 0;
+    return runWithServer<LoopbackServer>(argc, argv, [](LoopbackServer& server) {
+        printFigure("get_vs_curl_1MB", clientOverCurl(server, 1 << 20), "ratio");
+        printFigure("get_vs_curl_10MB", clientOverCurl(server, 10 << 20), "ratio");
+        printFigure("gui_stall_ms_max", guiStallDuringDrippedGet(server), "ms");
+    });
 }

@@ -38,6 +38,10 @@ void checkUnlabelledBody(ByteReader& in) {
     const QByteArray contentType = in.line(200);
     const QByteArray body = in.rest();
     const QString text = decodeResponseBody(body, contentType);
+    const QString withoutLabel = decodeResponseBody(body, QByteArray());
+    for (const char* outsideTheStandard : {"text/xml; charset=utf-7", "text/xml; charset=UTF-32BE"})
+        require(decodeResponseBody(body, outsideTheStandard) == withoutLabel,
+                "a label outside the web's encodings reads as no label", QString::fromLatin1(outsideTheStandard));
     const bool unlabelled = !body.startsWith("\xEF\xBB\xBF") && !body.startsWith("\xFF\xFE") &&
                             !body.startsWith("\xFE\xFF") && !body.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)) &&
                             charsetOfContentType(contentType).isEmpty() && encodingOfXmlDeclaration(body).isEmpty();

@@ -21,6 +21,12 @@ void requireSafeToOpen(const QString& link) {
     const QUrl url(*address, QUrl::StrictMode);
     require(url.isValid() && !url.host().isEmpty(), "an opened address has a host", *address);
     require(url.userInfo().isEmpty(), "an opened address has no user-info", *address);
+    const qsizetype hostStart = address->indexOf(u"://") + 3;
+    qsizetype hostEnd = hostStart;
+    while (hostEnd < address->size() && !QStringView(u"/?#").contains(address->at(hostEnd)))
+        ++hostEnd;
+    const QStringView authority = QStringView(*address).sliced(hostStart, hostEnd - hostStart);
+    require(!authority.contains(u'@'), "an opened address has no '@' before its host", *address);
     require(openableLink(*address) == address, "an opened address opens as itself", *address);
 }
 

@@ -6,15 +6,27 @@
 namespace properties {
 
 void checkListFile(QByteArrayView bytes) {
-    const QStringList entries = parseListFile(bytes.toByteArray());
-    for (const QString& entry : entries) {
-        require(!entry.isEmpty(), "empty lines are no entries");
-        require(!entry.contains(u'\n'), "an entry is one line");
+    const QList<ListFileEntry> entries = parseListFile(bytes.toByteArray());
+    QList<ListFileEntry> typedAnew;
+    QByteArray linesAsRead;
+    for (const ListFileEntry& entry : entries) {
+        require(!entry.text.isEmpty(), "empty lines are no entries");
+        require(!entry.text.contains(u'\n') && !entry.bytes.contains('\n'), "an entry is one line");
+        typedAnew.append(ListFileEntry(entry.text));
+        linesAsRead += entry.bytes + "\r\n";
     }
     const QByteArray written = formatListFile(entries);
     require(entries.isEmpty() == written.isEmpty(), "no entries write no bytes, and entries some");
-    require(entries.isEmpty() || written.endsWith("\r\n"), "every written entry ends with CR LF");
+    require(written == linesAsRead, "entries left alone are written back byte for byte");
     require(parseListFile(written) == entries, "what is written reads back as the same entries");
+
+    QStringList texts;
+    for (const ListFileEntry& entry : parseListFile(formatListFile(typedAnew)))
+        texts << entry.text;
+    QStringList typedTexts;
+    for (const ListFileEntry& entry : typedAnew)
+        typedTexts << entry.text;
+    require(texts == typedTexts, "entries typed anew read back as the same texts");
 }
 
 } // namespace properties

@@ -1,8 +1,8 @@
 #include "fuzz/properties.h"
 
+#include "common/runtime_error.h"
 #include "fuzz/byte_reader.h"
 #include "fuzz/require.h"
-#include "text/runtime_error.h"
 #include "text/text_functions.h"
 
 #include <QStringList>

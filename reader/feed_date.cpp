@@ -1,5 +1,7 @@
 #include "reader/feed_date.h"
 
+#include "text/ascii_text.h"
+
 #include <QLatin1StringView>
 #include <QString>
 
@@ -7,6 +9,9 @@
 #include <array>
 
 namespace {
+
+using text::isAsciiDigit;
+using text::isAsciiLetter;
 
 constexpr qint64 msPerMinute = 60 * 1000;
 
@@ -52,9 +57,6 @@ public:
     }
 
 private:
-    static bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-    static bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
     QStringView text_;
     qsizetype pos_ = 0;
 };

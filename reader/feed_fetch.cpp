@@ -1,6 +1,6 @@
 #include "reader/feed_fetch.h"
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "web/xml_web.h"
 
 #include <QUrl>

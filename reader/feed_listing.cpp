@@ -1,6 +1,7 @@
 #include "reader/feed_listing.h"
 
 #include "reader/feed_fetch.h"
+#include "web/http_status.h"
 #include "reader/feed_rows.h"
 #include "reader/display_text.h"
 #include "web/response_decoder.h"

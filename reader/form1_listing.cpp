@@ -10,8 +10,9 @@
 
 // Lists the feed at "http://" & the feed address: a refresh (emptyItemListFirst) or rows added after
 // the ones shown. Without a feed the list gets the one row "Feed Unavailable" and the reason is kept.
-// The link list is refilled with this listing's links, in feed order.
+// The link list is emptied first, then holds this listing's links, in feed order.
 void Form1::listFeed(bool emptyItemListFirst) {
+    List2->clear();
     clsXMLWeb web(platform_.requests());
     if (emptyItemListFirst)
         itemList_->clear();
@@ -29,6 +30,5 @@ void Form1::showLinks(const FeedRows& rows) {
     links.reserve(qsizetype(rows.size()));
     for (const FeedRow& row : rows)
         links << QString::fromUtf8(row.link.data(), qsizetype(row.link.size()));
-    List2->clear();
     List2->addItems(links);
 }

@@ -1,6 +1,7 @@
 #include "reader/html_text.h"
 
 #include "reader/html_entities.h"
+#include "text/ascii_text.h"
 
 #include <QStringView>
 
@@ -11,13 +12,8 @@ namespace {
 
 constexpr char32_t lastCodePoint = 0x10FFFF;
 
-bool isAsciiLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-}
-
-bool isAsciiDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
+using text::isAsciiDigit;
+using text::isAsciiLetter;
 
 bool isHexDigit(QChar c) {
     return isAsciiDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||

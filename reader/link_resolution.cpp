@@ -1,14 +1,14 @@
 #include "reader/link_resolution.h"
 
 #include "reader/xml_document.h"
+#include "text/ascii_text.h"
 
 #include <QUrl>
 
 namespace {
 
-bool isAsciiLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-}
+using text::isAsciiDigit;
+using text::isAsciiLetter;
 
 // Whether the text starts with a scheme and its ":" (RFC 3986: a letter, then letters, digits, "+", "-", ".").
 bool hasScheme(const QString& address) {
@@ -17,8 +17,8 @@ bool hasScheme(const QString& address) {
     for (const QChar c : address) {
         if (c == QLatin1Char(':'))
             return true;
-        if (!isAsciiLetter(c) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('+') &&
-            c != QLatin1Char('-') && c != QLatin1Char('.'))
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != QLatin1Char('+') && c != QLatin1Char('-') &&
+            c != QLatin1Char('.'))
             return false;
     }
     return false;

@@ -1,29 +1,120 @@
+#include "reader/branding.h"
+#include "reader/command_line.h"
 #include "reader/main_window.h"
-#include "reader/qt_beep.h"
-#include "reader/qt_message_box.h"
+#include "reader/single_instance.h"
 #include "web/curl_http_request.h"
 #include "web/curl_internet_transfer.h"
+#include "window/dbus_notifications.h"
 #include "window/desktop_shell_open.h"
+#include "window/qt_beep.h"
+#include "window/qt_message_box.h"
 #include "window/qt_tray_icon.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QByteArray programNameOf(const char* argv0) {
+    return QFileInfo(QString::fromLocal8Bit(argv0)).fileName().toLocal8Bit();
+}
+
+int refuse(const char* argv0, const QString& refusal) {
+    std::fprintf(stderr, "%s: %s; see --help\n", programNameOf(argv0).constData(), refusal.toLocal8Bit().constData());
+    return 2;
+}
+
+// Answers --help, --version and refused arguments; nullopt when the program is to start.
+std::optional<int> answerCommandLine(const QStringList& arguments, const char* argv0) {
+    const CommandLine commandLine = readCommandLine(arguments);
+    switch (commandLine.kind) {
+    case CommandLine::Kind::Start:
+        return std::nullopt;
+    case CommandLine::Kind::Help:
+        std::fputs(usageText(QString::fromLocal8Bit(programNameOf(argv0))).toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Kind::Version:
+        std::fputs(versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Kind::Refused:
+        return refuse(argv0, commandLine.refusal);
+    }
+    return 2;
+}
+
+// The display this program shows on: the one -display names, else the session's.
+QString displayName(const QStringList& arguments) {
+    const qsizetype option = arguments.indexOf(QRegularExpression(QStringLiteral("^--?display$")));
+    if (option >= 0 && option + 1 < arguments.size())
+        return arguments[option + 1];
+    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        return qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    return qEnvironmentVariable("DISPLAY");
+}
+
+QString feedAddressOfThisBuild() {
+    QFile resource(QStringLiteral(":/CUSTOM/101"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    return parseBrandingRecord(resource.readAll()).feedAddress.value_or(QString());
+}
+
+QString instanceSocketPath(const QStringList& arguments) {
+    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString name =
+        instanceSocketName(QString::number(::getuid()), QGuiApplication::platformName() + u'/' + displayName(arguments),
+                           feedAddressOfThisBuild());
+    return QDir(runtimeFolder).filePath(name);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    // Before QApplication: --help and --version need no display.
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (const std::optional<int> status = answerCommandLine(arguments, argv[0]))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tovrin"));
     // No display name: Qt would append it to every window title, and the main window's caption is
     // the blog's title alone.
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
+    // Whatever Qt did not take as its own option (one its platform does not know) is refused too.
+    if (QApplication::arguments().size() > 1)
+        return refuse(argv[0], QStringLiteral("unknown argument \"%1\"").arg(QApplication::arguments()[1]));
+
+    SingleInstance instance(instanceSocketPath(arguments));
+    if (instance.askRunningInstanceOrListen())
+        return 0;
 
     DesktopShellOpen shell;
     QtBeep beep;
     QtMessageBox messages;
     QtTrayIcon tray;
     CurlInternetTransfer transfer;
-    const Platform platform{shell, beep, messages, tray, transfer, [] { return std::make_unique<CurlHttpRequest>(); }};
+    DBusNotifications notifications;
+    Platform platform{shell, beep, messages, tray, transfer, [] { return std::make_unique<CurlHttpRequest>(); }};
+    platform.notifications = &notifications;
 
     Form1 window(platform);
     window.Form_Load();
     window.show();
+    // A start while this one still loads finds the window about to show; later ones bring it back.
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &Form1::restoreWindow);
     return QApplication::exec();
 }

@@ -5,8 +5,12 @@
 #include "reader/item_list_model.h"
 #include "reader/settings.h"
 #include "text/text_functions.h"
+#include "web/change_watch.h"
+#include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
+#include "window/message_box.h"
+#include "window/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,17 +23,6 @@
 #include <QTreeView>
 
 namespace {
-
-// The window was laid out in twips; at 15 twips per pixel this gives its places in pixels. Every
-// place is a whole number of pixels; the column widths are not, and rounding them down keeps the
-// three columns inside the list, without a horizontal scroll bar.
-constexpr int px(int twips) {
-    return twips / 15;
-}
-
-QRect twipsRect(int left, int top, int width, int height) {
-    return {px(left), px(top), px(width), px(height)};
-}
 
 QCursor handPointer() {
     return QCursor(QPixmap(QStringLiteral(":/resources/pointer.png")), 12, 1);
@@ -112,6 +105,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     createHiddenHolders();
     connectHandlers();
     createWindowMenu();
+    createChangeNotifier();
 }
 
 // An accounts dialog still loaded goes with the window.
@@ -196,6 +190,7 @@ void Form1::createHiddenHolders() {
     Timer1->start();
 
     Inet1 = &platform_.transfer;
+    watch_ = std::make_unique<ChangeWatch>(*Inet1);
 }
 
 void Form1::connectHandlers() {
@@ -221,6 +216,34 @@ void Form1::Form_Load() {
 
 void Form1::enableFullRowSelection() {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+// Start-up runs this under continue-on-error, and a failure is silent: Labelx keeps its text, so
+// that the first good check finds a change.
+void Form1::readFirstStamp() {
+    watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
+        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp)
+            Labelx->setText(outcome.stamp);
+    });
+}
+
+void Form1::Timer1_Timer() {
+    // A tick can come while the error box is open (see main_window.h); the watch then skips it.
+    watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
+        switch (outcome.kind) {
+        case ChangeWatch::Outcome::Kind::NewStamp:
+            platform_.beep.beep();
+            Labelx->setText(outcome.stamp);
+            platform_.beep.beep();
+            announceChange(outcome.document, outcome.contentType);
+            break;
+        case ChangeWatch::Outcome::Kind::Failed:
+            platform_.messages.show(this, outcome.error, settings::programTitle());
+            break;
+        case ChangeWatch::Outcome::Kind::NoChange:
+            break;
+        }
+    });
 }
 
 void Form1::showEvent(QShowEvent* event) {

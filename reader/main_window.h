@@ -1,28 +1,37 @@
 #pragma once
 
 #include "reader/platform.h"
-#include "web/modification_stamp.h"
 #include "window/tray_icon.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
+class ChangeNotifier;
+class ChangeWatch;
 class ClickLabel;
 class Form2;
 class ItemListModel;
 class FeedRows;
+struct ShownRow;
 struct SortState;
 class QLabel;
 class QListWidget;
 class QTimer;
 class QTreeView;
+namespace tray {
+enum class Action;
+}
 
 // The main window: banner, item list and status strip. The constructor only builds widgets;
 // Form_Load does the start-up work. Each control is a public member whose objectName is its name.
+//
+// Requests are synchronous, yet the window never freezes: while one runs, the window goes on
+// painting and none of its handlers run (waitWhilePainting, window/painting_wait.h). Input, timer
+// ticks, closing and minimising wait until the request is over; a handler that a queued call can
+// still reach, such as a tray activation, defers itself. A message box lets events through too.
 class Form1 : public QWidget {
     Q_OBJECT
 
@@ -56,15 +65,19 @@ public:
     // columnIndex counts the headers from 1: "Serial" 1, "Message" 2, "Date" 3.
     void ListView1_ColumnClick(int columnIndex);
 
-    // The change watch's tick.
+    // The change watch's tick: one check, and what it found shown (two beeps around a new stamp in
+    // Labelx, or the error box).
     void Timer1_Timer();
 
-    // Tray notification, minimise and close.
+    // Tray notification, minimise and close. Form_MouseMove acts on a notification that arrives as a
+    // mouse message, its number in X; Qt's activations go straight to their action.
     void Form_MouseMove(int Button, int Shift, double X, double Y);
     void Form_Resize();
     void Form_QueryUnload();
     // Minimises the window the way the window manager does, so that it goes to the tray.
     void minimiseToTray();
+    // Shows the window in its normal state in front of the others, from the tray too.
+    void restoreWindow();
 
     // Window operations offered from the context menu and its shortcuts.
     static QString EnsureTrailingBackslash(const QString& path);
@@ -116,29 +129,32 @@ private:
     void addTrayIcon();
     void readFirstStamp();
 
-    // Tray icon actions.
+    // Tray icon actions (window/form1_tray.cpp).
     void onTrayActivated(TrayActivation activation);
-    void applyTrayAction(int message);
+    void applyTrayAction(tray::Action action);
 
-    // Fills the link list (reader/form1_listing.cpp).
+    // Adds the rows' links to the link list (reader/form1_listing.cpp).
     void showLinks(const FeedRows& rows);
 
     // Row and header actions (window/form1_actions.cpp).
     void showSort(const SortState& sort);
     void connectRowKeys();
 
-    // The context menu and its shortcuts, and what its operations need.
+    // The context menu and its shortcuts (accounts/form1_window_menu.cpp), and what its operations need.
     void createWindowMenu();
     QString programFolder() const;
 
-    // Change watch: one check at a time, none before a server's Retry-After has passed.
-    std::optional<QString> checkStamp();
-    watch::Validators watchValidators_;
-    QDeadlineTimer nextCheckAllowed_;
-    bool checkRunning_ = false;
+    // Tells the user which items a change of the feed brought (window/form1_notifications.cpp):
+    // read from the watch's own answer when it has a document, else with one request.
+    void createChangeNotifier();
+    void announceChange(const QByteArray& document, const QString& contentType);
+    QVector<ShownRow> rowsShown() const;
+    ChangeNotifier* notifier_ = nullptr;
 
     Platform platform_;
     ItemListModel* itemList_ = nullptr;
+    // Asks the feed's server whether the feed changed; all that the checks remember is kept there.
+    std::unique_ptr<ChangeWatch> watch_;
     QString lastListingFailure_;
     TrayIconData trayIconData;
     bool centred_ = false;

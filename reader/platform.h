@@ -5,6 +5,7 @@
 #include <QString>
 
 class Beep;
+class DesktopNotifications;
 class InternetTransfer;
 class MessageBox;
 class ShellOpen;
@@ -24,4 +25,6 @@ struct Platform {
     QString brandingResource = QStringLiteral(":/CUSTOM/101");
     // The folder that holds the accounts list file; empty for the program's own folder.
     QString programFolder;
+    // The desktop's notification service; null where the program tells of changes in the tray only.
+    DesktopNotifications* notifications = nullptr;
 };

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Fixed addresses of this build, chosen when it is configured.
+// Fixed addresses of this build, chosen when it is configured. They are defined in one file that
+// the build generates, so that changing one recompiles only that file.
 namespace settings {
 
 // The program's title: the caption of its own message boxes.
@@ -10,21 +11,15 @@ inline QString programTitle() {
     return QStringLiteral("Tovrin RSS");
 }
 
+// The program's version, as --version prints it.
+QString version();
 // Contact line text until the branding record replaces it.
-inline QString supportAddress() {
-    return QStringLiteral(TOVRIN_SUPPORT_ADDRESS);
-}
+QString supportAddress();
 // The maker's product page, opened from the banner.
-inline QString productPageAddress() {
-    return QStringLiteral(TOVRIN_PRODUCT_PAGE_ADDRESS);
-}
+QString productPageAddress();
 // Home page of the sibling product, opened by the "Pellow site" operation.
-inline QString siblingSiteAddress() {
-    return QStringLiteral(TOVRIN_SIBLING_SITE_ADDRESS);
-}
+QString siblingSiteAddress();
 // The feed address the accounts dialog's "Add" appends.
-inline QString defaultAccountAddress() {
-    return QStringLiteral(TOVRIN_DEFAULT_ACCOUNT_ADDRESS);
-}
+QString defaultAccountAddress();
 
 } // namespace settings

@@ -8,8 +8,8 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
     libcurl4-openssl-dev libpugixml-dev rapidjson-dev ca-certificates xdg-utils)
 # What the tests need beyond that.
-TEST_PACKAGES=(python3 clang-format curl openssl desktop-file-utils appstream dpkg-dev binutils x11-apps
-    xvfb xauth openbox trayer xdotool x11-utils libx11-dev)
+TEST_PACKAGES=(python3 clang-format curl openssl desktop-file-utils appstream dpkg-dev binutils lintian x11-apps
+    xvfb xauth openbox trayer xdotool x11-utils libx11-dev dbus-daemon)
 # What scripts/fuzz needs: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm python3)
 
@@ -47,7 +47,7 @@ cache_holds() {
     for setting in "$@"; do
         [[ "$setting" =~ ^-D([A-Za-z0-9_]+)(:[A-Z]+)?=(.*)$ ]] || return 1
         name=${BASH_REMATCH[1]} value=${BASH_REMATCH[3]}
-        grep -qxF "$value" <(sed -n "s/^$name:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt") || return 1
+        grep -qxF -- "$value" <(sed -n "s/^$name:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt") || return 1
     done
 }
 
@@ -76,4 +76,15 @@ configure_and_build() {
         cmake -S "$ROOT" -B "$BUILD_DIR" "$@" >/dev/null
     fi
     cmake --build "$BUILD_DIR" --parallel "$(build_jobs)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
+}
+
+# Gives what runs next a home and a runtime folder of its own, removed on exit, and no real display
+# or session bus: tests and benchmarks that make windows or servers touch nothing of the user's.
+use_scratch_home() {
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch/home" "$scratch/runtime"
+    chmod 700 "$scratch/runtime"
+    export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen
+    unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 }

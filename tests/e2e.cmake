@@ -10,6 +10,10 @@ add_executable(tovrin_bell_listener e2e/bell_listener.c)
 target_link_libraries(tovrin_bell_listener PRIVATE X11::X11)
 set_target_properties(tovrin_bell_listener PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 
+# The tests' notification server, which the program reaches on the display's own session bus.
+add_executable(tovrin_notification_server tools/notification_server.cpp)
+target_link_libraries(tovrin_notification_server PRIVATE tovrin_test_support)
+
 set(e2e_program_dir "${CMAKE_BINARY_DIR}/e2e-program")
 set(e2e_branding "${CMAKE_CURRENT_SOURCE_DIR}/e2e/branding.txt")
 add_test(NAME e2e_build_program
@@ -22,5 +26,6 @@ add_test(NAME e2e
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_e2e.py"
             --program "${e2e_program_dir}/tovrin" --branding "${e2e_branding}"
             --bell-listener "$<TARGET_FILE:tovrin_bell_listener>"
-            --feed-server "${CMAKE_CURRENT_SOURCE_DIR}/support/loopback_server.py")
+            --feed-server "${CMAKE_CURRENT_SOURCE_DIR}/support/loopback_server.py"
+            --notification-server "$<TARGET_FILE:tovrin_notification_server>")
 set_tests_properties(e2e PROPERTIES FIXTURES_REQUIRED e2e_program SKIP_RETURN_CODE 77 TIMEOUT 600)

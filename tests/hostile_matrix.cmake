@@ -4,10 +4,6 @@ add_executable(peak_memory "${CMAKE_CURRENT_SOURCE_DIR}/tools/peak_memory.cpp")
 add_dependencies(tovrin_test_support peak_memory)
 target_compile_definitions(tovrin_test_support PRIVATE TOVRIN_PEAK_MEMORY_TOOL="$<TARGET_FILE:peak_memory>")
 
-# The hostile matrix checks shown text and opened addresses with the fuzz targets' own properties,
-# and measures the rows tool's memory on huge answers.
-if(TARGET tst_hostile_matrix)
-    target_link_libraries(tst_hostile_matrix PRIVATE tovrin_properties)
-    add_dependencies(tst_hostile_matrix tovrin-rows)
-    target_compile_definitions(tst_hostile_matrix PRIVATE TOVRIN_ROWS_TOOL="$<TARGET_FILE:tovrin-rows>")
-endif()
+# The hostile matrix measures the rows tool's memory on huge answers.
+add_dependencies(tst_hostile_matrix tovrin-rows)
+target_compile_definitions(tst_hostile_matrix PRIVATE TOVRIN_ROWS_TOOL="$<TARGET_FILE:tovrin-rows>")

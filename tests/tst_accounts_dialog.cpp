@@ -2,6 +2,8 @@
 #include "accounts/list_file.h"
 #include "reader/main_window.h"
 #include "reader/settings.h"
+#include "tests/support/device_node.h"
+#include "tests/support/list_file_texts.h"
 #include "tests/support/recording_platform.h"
 
 #include <QApplication>
@@ -147,15 +149,16 @@ class AccountsDialogTest : public QObject {
 private Q_SLOTS:
     void showAccountsListsTheFileAndCloseRewritesIt() {
         Accounts accounts;
-        QVERIFY(writeBytes(accounts.path(), "a\r\n\r\n b \r\n"));
+        QVERIFY(writeBytes(accounts.path(), "a\r\n\r\n b \r\ncaf\xe9\r\n"));
         QPointer<Form2> dialog = accounts.showAccounts();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("RSS Accounts"));
-        QCOMPARE(entriesOf(dialog), (QStringList{"a", " b "}));
+        QCOMPARE(entriesOf(dialog), (QStringList{"a", " b ", "caf\uFFFD"}));
 
+        // Entries the user did not touch go back byte for byte, even those that do not decode.
         dialog->Command7->click();
         QTRY_VERIFY(!dialog);
-        QCOMPARE(fileBytes(accounts.path()), QByteArray("a\r\n b \r\n"));
+        QCOMPARE(fileBytes(accounts.path()), QByteArray("a\r\n b \r\ncaf\xe9\r\n"));
     }
 
     void aMissingFileGivesAnEmptyDialogAndAddTwiceSavesItTwice() {
@@ -195,7 +198,7 @@ private Q_SLOTS:
         dialog->Command2->click();
         QCOMPARE(entriesOf(dialog), left);
         dialog->Command7->click();
-        QCOMPARE(fileBytes(accounts.path()), formatListFile(left));
+        QCOMPARE(fileBytes(accounts.path()), formatListFile(typedEntries(left)));
     }
 
     void askingAgainWhileShownKeepsUnsavedEntriesInTheOneDialog() {
@@ -224,20 +227,66 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(second), QStringList{"b"});
     }
 
+    // The dialog opens at once on whatever stands at the list file's path, tells what it found, and
+    // closes without writing over it.
+    void aFileThatCannotBeReadIsReportedAndNotSavedOver_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a directory") << "directory"
+                                     << "it is a directory, not a regular file" << QStringList();
+        QTest::newRow("a named pipe") << "pipe"
+                                      << "it is a named pipe, not a regular file" << QStringList();
+        QTest::newRow("a link to an endless device") << "device"
+                                                     << "it is a character device" << QStringList();
+        QTest::newRow("over 1 MiB") << "large"
+                                    << "it is too large" << QStringList();
+        QTest::newRow("a link to a file of another user: shown, never written")
+            << "file of nobody"
+            << "will not be saved: it is a symbolic link to" << QStringList{"old entry"};
+    }
     void aFileThatCannotBeReadIsReportedAndNotSavedOver() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, shown);
         Accounts accounts;
-        QVERIFY(QDir().mkdir(accounts.path()));
+        QTemporaryDir elsewhere;
+        const QString other = elsewhere.filePath(QStringLiteral("list"));
+        if (kind == u"directory")
+            QVERIFY(QDir().mkdir(accounts.path()));
+        if (kind == u"pipe")
+            QCOMPARE(::mkfifo(qPrintable(accounts.path()), 0600), 0);
+        if (kind == u"device")
+            QVERIFY(QFile::link(characterDevice(elsewhere.path(), "zero", 1, 5), accounts.path()));
+        if (kind == u"large")
+            QVERIFY(writeBytes(accounts.path(), QByteArray(maxListFileBytes + 1, 'a')));
+        if (kind == u"file of nobody") {
+            if (::geteuid() != 0)
+                QSKIP("needs root to give a file to another user");
+            QVERIFY(writeBytes(other, oldFile) && ::chown(qPrintable(other), nobody, nobody) == 0);
+            QVERIFY(QFile::link(other, accounts.path()));
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(qPrintable(accounts.path()), &before), 0);
+
         QPointer<Form2> dialog = accounts.showAccounts();
         QVERIFY(dialog);
-        QCOMPARE(entriesOf(dialog), QStringList{});
+        QCOMPARE(entriesOf(dialog), shown);
         QCOMPARE(accounts.stand_ins.messages.shown.size(), 1);
-        QVERIFY(accounts.stand_ins.messages.shown.front().text.contains(accounts.path()));
+        const QString message = accounts.stand_ins.messages.shown.front().text;
+        QVERIFY2(message.contains(accounts.path()) && message.contains(reason), qPrintable(message));
 
         // The save is skipped, so the close goes through without a second message.
+        dialog->Command1->click();
         dialog->Command7->click();
         QTRY_VERIFY(!dialog);
         QCOMPARE(accounts.stand_ins.messages.shown.size(), 1);
-        QVERIFY(QFileInfo(accounts.path()).isDir());
+        struct stat after {};
+        QCOMPARE(::lstat(qPrintable(accounts.path()), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_size, before.st_size);
+        if (kind == u"file of nobody")
+            QCOMPARE(fileBytes(other), oldFile);
     }
 
     void aFailedSaveKeepsTheDialogOpenWithItsEntries() {

@@ -1,4 +1,4 @@
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "tests/support/loopback_server.h"
 #include "web/curl_perform.h"
 

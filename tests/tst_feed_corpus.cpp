@@ -1,4 +1,6 @@
 #include "reader/feed_date.h"
+#include "tests/support/shared_folder.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -93,17 +95,19 @@ class FeedCorpusTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { REQUIRE_SHARED_FOLDER(QStringLiteral("feeds")); }
+
     void listsWhatTheFeedHolds_data() {
         QTest::addColumn<QString>("feedPath");
         QTest::addColumn<QString>("expectedPath");
-        if (!QDir(QStringLiteral(TOVRIN_SHARED_DIR "/feeds/rss")).exists()) {
+        if (!QDir(test_paths::sharedDir() + QStringLiteral("/feeds/rss")).exists()) {
             if (qEnvironmentVariable("CI") == u"true")
                 QFAIL("the shared feeds are missing");
             QSKIP("the shared feeds are missing: nothing to compare");
         }
 
         for (const QString folder : {QStringLiteral("rss"), QStringLiteral("other"), QStringLiteral("json")}) {
-            const QDir feeds(QStringLiteral(TOVRIN_SHARED_DIR "/feeds/") + folder);
+            const QDir feeds(test_paths::sharedDir() + QStringLiteral("/feeds/") + folder);
             const QString pattern = folder == u"json" ? QStringLiteral("*.json") : QStringLiteral("*.xml");
             for (const QString& name : feeds.entryList({pattern}, QDir::Files, QDir::Name)) {
                 const QString expected = feeds.filePath(QStringLiteral("expected/") +
@@ -160,7 +164,8 @@ private Q_SLOTS:
         QFETCH(QString, feed);
         QFETCH(QString, feedAddress);
         QFETCH(QString, firstLink);
-        const QList<QJsonObject> rows = rowsOf(QStringLiteral(TOVRIN_SHARED_DIR "/feeds/other/") + feed, feedAddress);
+        const QList<QJsonObject> rows =
+            rowsOf(test_paths::sharedDir() + QStringLiteral("/feeds/other/") + feed, feedAddress);
         QVERIFY(!rows.isEmpty());
         QCOMPARE(rows.first().value(u"link").toString(), firstLink);
         const QString origin = firstLink.left(firstLink.indexOf(u'/', 8) + 1);

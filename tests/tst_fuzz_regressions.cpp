@@ -1,4 +1,5 @@
 #include "fuzz/properties.h"
+#include "tests/support/test_paths.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -14,7 +15,7 @@ private Q_SLOTS:
     void savedInputsKeepTheirProperties_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
-        QDirIterator inputs(QStringLiteral(TOVRIN_TEST_DATA_DIR "/fuzz"), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator inputs(test_paths::dataFile(QStringLiteral("fuzz")), QDir::Files, QDirIterator::Subdirectories);
         while (inputs.hasNext()) {
             const QFileInfo input(inputs.next());
             const QString target = input.dir().dirName();

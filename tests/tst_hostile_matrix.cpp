@@ -4,6 +4,7 @@
 #include "tests/support/hostile_server.h"
 #include "tests/support/measured_process.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/shared_folder.h"
 #include "web/curl_http_request.h"
 #include "web/curl_internet_transfer.h"
 #include "web/transfer_limits.h"
@@ -98,6 +99,7 @@ class HostileMatrixTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        REQUIRE_SHARED_FOLDER(QString::fromLatin1(hostileServerScript));
         QVERIFY(server_.start(true));
         QVERIFY(scratch_.isValid());
         brandingFile_ = scratch_.filePath(QStringLiteral("branding"));

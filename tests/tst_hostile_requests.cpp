@@ -1,5 +1,7 @@
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "tests/support/hostile_server.h"
+#include "tests/support/public_stand_in_server.h"
+#include "tests/support/shared_folder.h"
 #include "web/curl_http_request.h"
 
 #include <QJsonArray>
@@ -55,7 +57,11 @@ class HostileRequestsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(server_.start(true)); }
+    void initTestCase() {
+        REQUIRE_SHARED_FOLDER(QString::fromLatin1(hostileServerScript));
+        QVERIFY(server_.start(true));
+        QVERIFY(internet_.start());
+    }
 
     void stalledTransfersEndAtTheirTimeBound_data() {
         QTest::addColumn<QString>("path");
@@ -166,6 +172,60 @@ private Q_SLOTS:
         QCOMPARE(server_.stats().value(QStringLiteral("canary_hits")).toArray().size(), 0);
     }
 
+    // The hostile server stands for a service on the user's machine: any request of it shows in its
+    // counters. A public server's redirect to it never reaches it, whichever way the address is written
+    // and even over a connection an earlier request left open; a public server's redirect to itself is
+    // followed as any other.
+    void redirectsFromThePublicInternetNeverReachThisMachine_data() {
+        QTest::addColumn<QString>("location"); // with the port of this machine's service and the public one's
+        QTest::addColumn<bool>("connectionLeftOpen");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("to 127.0.0.1") << "http://127.0.0.1:{local}/canary/loopback" << false << true;
+        QTest::newRow("to localhost") << "http://localhost:{local}/canary/localhost" << false << true;
+        QTest::newRow("to 0.0.0.0, which reaches this machine")
+            << "http://0.0.0.0:{local}/canary/zero" << false << true;
+        QTest::newRow("to 127.0.0.1 written as one number")
+            << "http://2130706433:{local}/canary/number" << false << true;
+        QTest::newRow("over a connection left open") << "http://127.0.0.1:{local}/canary/kept" << true << true;
+        QTest::newRow("to the public server itself") << "http://127.0.0.1:{public}/feed.xml" << false << false;
+    }
+    void redirectsFromThePublicInternetNeverReachThisMachine() {
+        QFETCH(QString, location);
+        QFETCH(bool, connectionLeftOpen);
+        QFETCH(bool, refused);
+        LoopbackRoute feed;
+        feed.body = "<rss/>";
+        internet_.setRoute(QStringLiteral("/feed.xml"), feed);
+        location.replace(u"{local}"_qs, QString::number(server_.port()))
+            .replace(u"{public}"_qs, QString::number(internet_.port()));
+        internet_.redirect(QStringLiteral("/moved"), location);
+        CurlHttpRequest request(internet_.limits());
+        if (connectionLeftOpen) {
+            request.open(QStringLiteral("GET"), server_.url(QStringLiteral("/ok.xml")));
+            request.send();
+        }
+        server_.resetStats();
+
+        Outcome outcome;
+        try {
+            request.open(QStringLiteral("GET"), internet_.url(QStringLiteral("/moved")));
+            request.send();
+            outcome.status = request.status();
+        } catch (const RuntimeError& error) {
+            outcome.failed = true;
+            outcome.description = error.description();
+        }
+        QCOMPARE(server_.stats().value(QStringLiteral("canary_hits")).toArray().size(), 0);
+        if (!refused) {
+            QVERIFY2(!outcome.failed && outcome.status == 200, describe(outcome));
+            return;
+        }
+        QVERIFY2(outcome.failed, describe(outcome));
+        QVERIFY2(outcome.description.startsWith(u"Refused a redirect from a server on the internet to ") &&
+                     outcome.description.contains(QStringLiteral(":%1 ").arg(server_.port())),
+                 describe(outcome));
+    }
+
     void hugeBodiesStopAtTheCapCountedAfterDecompression_data() {
         QTest::addColumn<QString>("path");
         QTest::newRow("64 MiB announced") << "/huge?mode=cl";
@@ -185,6 +245,7 @@ private Q_SLOTS:
 
 private:
     HostileServer server_;
+    PublicStandInServer internet_;
 };
 
 QTEST_MAIN(HostileRequestsTest)

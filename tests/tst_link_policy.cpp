@@ -45,6 +45,11 @@ private Q_SLOTS:
         QTest::newRow("empty host") << u"http:///path"_qs << refused;
         QTest::newRow("bad port") << u"https://blog.example:99999/"_qs << refused;
         QTest::newRow("user and password") << u"https://user:pass@blog.example/"_qs << refused;
+        QTest::newRow("empty user-info") << u"http://@evil.test/"_qs << refused;
+        QTest::newRow("empty user and password") << u"http://:@evil.test/"_qs << refused;
+        QTest::newRow("user-info behind a backslash") << u"http://blog.example\\@evil.test/"_qs << refused;
+        QTest::newRow("@ in the path is no user-info")
+            << u"https://blog.example/@user?at=a@b#c@d"_qs << u"https://blog.example/@user?at=a@b#c@d"_qs;
         QTest::newRow("user-info phishing form") << u"https://blog.example@evil.example/"_qs << refused;
         QTest::newRow("line break inside") << u"https://blog.example/line1\nfile:///etc/passwd"_qs << refused;
         QTest::newRow("space inside") << u"https://blog.example/line1 file:///etc/passwd"_qs << refused;

@@ -1,5 +1,6 @@
 #include "accounts/list_file.h"
 #include "reader/settings.h"
+#include "tests/support/list_file_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ private Q_SLOTS:
 
         // A child that only saves, under a file-size limit with its signal left as it is: the write
         // past the limit kills it, before the finished file could replace the old one.
-        const QStringList entries{"old entry", "an entry long enough to pass the limit"};
+        const QList<ListFileEntry> entries = typedEntries({"old entry", "an entry long enough to pass the limit"});
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listxml.txt"});
         const ListFileResult read = readListFile(path);
         QVERIFY2(read, qPrintable(read.error));
-        QCOMPARE(read.entries, QStringList{"old entry"});
+        QCOMPARE(textsOf(read.entries), QStringList{"old entry"});
         const ListFileResult saved = saveListFile(path, entries);
         QVERIFY2(saved, qPrintable(saved.error));
         QCOMPARE(fileBytes(path), formatListFile(entries));

@@ -108,6 +108,12 @@ private Q_SLOTS:
             << 200 << QByteArray("text/xml; charset=utf-8")
             << channel("<item><title>Caf\xe9 \x93quoted\x94</title><link>http://blog.example/1</link></item>")
             << QStringList{u"1|Caf\u00e9 \u201cquoted\u201d|"_qs} << itemLinks(1);
+        QTest::newRow("a UTF-7 label turns no plain text into markup")
+            << 200 << QByteArray("text/xml; charset=UTF-7")
+            << channel("<item><title>Post+ADw-/title+AD4-+ADw-link+AD4-javascript:alert(1)+ADw-/link+AD4-</title>"
+                       "<link>http://blog.example/1</link></item>")
+            << QStringList{u"1|Post+ADw-/title+AD4-+ADw-link+AD4-javascript:alert(1)+ADw-/link+AD4-|"_qs}
+            << itemLinks(1);
         QTest::newRow("Atom entry with a link relative to the feed's address")
             << 200 << QByteArray("application/atom+xml")
             << QByteArray("<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Blog</title><entry><title>Post 1</title>"

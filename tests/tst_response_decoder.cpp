@@ -41,6 +41,26 @@ private Q_SLOTS:
             << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>");
         QTest::newRow("unknown label is passed over")
             << QByteArray("caf\xc3\xa9") << QByteArray("text/xml; charset=x-nonsense") << QString::fromUtf8("café");
+        QTest::newRow("UTF-7 label is passed over: no markup out of plain ASCII")
+            << QByteArray("+ADw-/title+AD4-") << QByteArray("text/xml; charset=UTF-7")
+            << QStringLiteral("+ADw-/title+AD4-");
+        QTest::newRow("UTF-7 declared in the XML is passed over")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"utf-7\"?><t>+ADw-b+AD4-</t>") << QByteArray()
+            << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-7\"?><t>+ADw-b+AD4-</t>");
+        QTest::newRow("UTF-32 label is not the web's")
+            << QByteArray("<a/>") << QByteArray("text/xml; charset=utf-32") << QStringLiteral("<a/>");
+        QTest::newRow("EBCDIC label that only iconv knows")
+            << QByteArray("caf\xc3\xa9") << QByteArray("text/xml; charset=IBM037") << QString::fromUtf8("café");
+        QTest::newRow("a browser's alias: windows-31j is Shift_JIS")
+            << QByteArray("\x82\xa0") << QByteArray("text/plain; charset=Windows-31J") << QString::fromUtf8("あ");
+        QTest::newRow("iso-2022-kr label: one U+FFFD for the body")
+            << QByteArray("<rss>abc</rss>") << QByteArray("text/xml; charset=iso-2022-kr") << QStringLiteral("\uFFFD");
+        QTest::newRow("hz-gb-2312 declared: one U+FFFD for the body")
+            << QByteArray("<?xml version='1.0' encoding='HZ-GB-2312'?><t>~{<:~}</t>") << QByteArray()
+            << QStringLiteral("\uFFFD");
+        QTest::newRow("x-user-defined: high bytes into the private-use block")
+            << QByteArray("a\x80\xff") << QByteArray("text/plain; charset=x-user-defined")
+            << QStringLiteral("a\uF780\uF7FF");
         QTest::newRow("bad bytes become U+FFFD, the rest stays")
             << QByteArray("\xd6\xd0\xff\xce\xc4") << QByteArray("text/plain; charset=gb2312")
             << QString::fromUtf8("中\uFFFD文");

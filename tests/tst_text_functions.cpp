@@ -1,4 +1,4 @@
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "text/text_functions.h"
 
 #include <QRandomGenerator>

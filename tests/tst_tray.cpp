@@ -1,6 +1,7 @@
 #include "reader/main_window.h"
 #include "tests/support/recording_platform.h"
-#include "web/blocking_wait.h"
+#include "tests/support/test_paths.h"
+#include "window/painting_wait.h"
 #include "window/tray_notification.h"
 
 #include <QtTest>
@@ -13,7 +14,7 @@ Q_DECLARE_METATYPE(tray::Action)
 namespace {
 
 // A record whose feed is on the loopback interface, where nothing answers: start-up stays offline.
-const QString offlineBranding = QStringLiteral(TOVRIN_TEST_DATA_DIR "/loopback_branding.txt");
+const QString offlineBranding = test_paths::dataFile(QStringLiteral("loopback_branding.txt"));
 
 } // namespace
 
@@ -56,6 +57,43 @@ private Q_SLOTS:
         QCOMPARE(tray::actionFor(message), expected);
     }
 
+    void eachActivationGoesStraightToItsAction_data() {
+        QTest::addColumn<TrayActivation>("activation");
+        QTest::addColumn<bool>("windowHidden");
+        QTest::addColumn<tray::Action>("expected");
+        QTest::newRow("double click, hidden") << TrayActivation::DoubleClick << true << tray::Action::Restore;
+        QTest::newRow("double click, shown") << TrayActivation::DoubleClick << false << tray::Action::Restore;
+        QTest::newRow("single click, hidden") << TrayActivation::Trigger << true << tray::Action::Restore;
+        QTest::newRow("single click, shown") << TrayActivation::Trigger << false << tray::Action::Nothing;
+        QTest::newRow("right click") << TrayActivation::Context << true << tray::Action::BringToFront;
+        QTest::newRow("middle click") << TrayActivation::MiddleClick << true << tray::Action::Nothing;
+        QTest::newRow("unknown") << TrayActivation::Unknown << true << tray::Action::Nothing;
+    }
+    void eachActivationGoesStraightToItsAction() {
+        QFETCH(TrayActivation, activation);
+        QFETCH(bool, windowHidden);
+        QFETCH(tray::Action, expected);
+        QCOMPARE(tray::actionFor(activation, windowHidden), expected);
+    }
+
+    void aNotificationNumberInTheMouseMoveRestoresOnlyFor515_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("515") << 515.0 << true;
+        QTest::newRow("517") << 517.0 << false;
+        QTest::newRow("514") << 514.0 << false;
+    }
+    void aNotificationNumberInTheMouseMoveRestoresOnlyFor515() {
+        QFETCH(double, x);
+        QFETCH(bool, restored);
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        hideInTray(window);
+        window.Form_MouseMove(0, 0, x, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.isVisible(), restored);
+    }
+
     void startUpAddsOneIconWithTheWindowIconAndTip() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
@@ -91,10 +129,7 @@ private Q_SLOTS:
         QFETCH(bool, restored);
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
-        showLoaded(window);
-        window.minimiseToTray();
-        QTRY_VERIFY(!window.isVisible());
-
+        hideInTray(window);
         stand_ins.tray.activate(activation);
         QCoreApplication::processEvents();
         QCOMPARE(window.isVisible(), restored);
@@ -105,13 +140,11 @@ private Q_SLOTS:
     void anActivationDuringARequestActsWhenTheRequestIsOver() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
-        showLoaded(window);
-        window.minimiseToTray();
-        QTRY_VERIFY(!window.isVisible());
+        hideInTray(window);
         // Runs inside the wait, as an activation forwarded from another thread would.
         QMetaObject::invokeMethod(
             &window, [&] { stand_ins.tray.activate(TrayActivation::DoubleClick); }, Qt::QueuedConnection);
-        runWithoutFreezing([] { QThread::msleep(200); });
+        waitWhilePainting([] { QThread::msleep(200); });
         QVERIFY(!window.isVisible());
         QTRY_VERIFY(window.isVisible());
     }
@@ -165,6 +198,12 @@ private:
         window.Form_Load();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    // A loaded window, shown and then minimised into the tray.
+    static void hideInTray(Form1& window) {
+        showLoaded(window);
+        window.minimiseToTray();
+        QTRY_VERIFY(!window.isVisible());
     }
 };
 

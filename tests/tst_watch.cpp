@@ -1,65 +1,42 @@
-#include "reader/main_window.h"
-#include "tests/support/recording_platform.h"
 #include "tests/support/scripted_transfer.h"
+#include "web/change_watch.h"
 #include "web/modification_stamp.h"
 
-#include <QLabel>
-#include <QTimer>
 #include <QtTest>
-
-#include <memory>
 
 Q_DECLARE_METATYPE(watch::Verdict::Kind)
 
+using scripted::failing;
+using scripted::modifiedAt;
+using scripted::status;
+using Kind = ChangeWatch::Outcome::Kind;
+
 namespace {
 
-const QString offlineBranding = QStringLiteral(TOVRIN_TEST_DATA_DIR "/loopback_branding.txt");
+const QString address = QStringLiteral("127.0.0.1/feed.xml");
 const QString sunday = QStringLiteral("Sun, 06 Nov 1994 08:49:37 GMT");
 const QString monday = QStringLiteral("Mon, 07 Nov 1994 10:15:00 GMT");
 
-ScriptedAnswer modifiedAt(const QString& lastModified, const QString& etag = {}) {
-    ScriptedAnswer answer;
-    answer.headers = {{QStringLiteral("Last-Modified"), lastModified}};
-    if (!etag.isEmpty())
-        answer.headers.append({QStringLiteral("ETag"), etag});
-    return answer;
-}
-
-ScriptedAnswer status(int code, const QString& reason, const QList<QPair<QString, QString>>& headers = {}) {
-    ScriptedAnswer answer;
-    answer.status = code;
-    answer.reason = reason;
-    answer.headers = headers;
-    return answer;
-}
-
-ScriptedAnswer failing(const QString& description) {
-    ScriptedAnswer answer;
-    answer.error = RuntimeError(RuntimeError::Domain::Curl, 7, description);
-    return answer;
-}
-
-// A loaded main window whose watch talks to a scripted transfer; `first` answers the start-up check.
-struct WatchedWindow {
-    explicit WatchedWindow(const ScriptedAnswer& first) {
-        auto scripted = std::make_unique<ScriptedTransfer>();
-        transfer = scripted.get();
-        transfer->answers = {first};
-        stand_ins.transfer = std::move(scripted);
-        window = std::make_unique<Form1>(stand_ins.platform(offlineBranding));
-        window->Timer1->stop();
-        window->Form_Load();
+// A watch on a scripted transfer, checked the way the window does: against the stamp on show,
+// which a new stamp replaces. `outcomes` holds what each check that ran found.
+struct Watched {
+    void check(const ScriptedAnswer& answer) {
+        transfer.answers = {answer};
+        watch.check(address, shown, [this](const ChangeWatch::Outcome& outcome) {
+            outcomes.append(outcome);
+            if (outcome.kind == Kind::NewStamp)
+                shown = outcome.stamp;
+            if (whileApplying)
+                whileApplying();
+        });
     }
-    // The next tick's answer.
-    void tick(const ScriptedAnswer& answer) {
-        transfer->answers = {answer};
-        window->Timer1_Timer();
-    }
-    QString stamp() const { return window->Labelx->text(); }
+    Kind lastKind() const { return outcomes.last().kind; }
 
-    RecordingPlatform stand_ins;
-    ScriptedTransfer* transfer = nullptr;
-    std::unique_ptr<Form1> window;
+    ScriptedTransfer transfer;
+    ChangeWatch watch{transfer};
+    QString shown = QStringLiteral("Label9");
+    QList<ChangeWatch::Outcome> outcomes;
+    std::function<void()> whileApplying;
 };
 
 } // namespace
@@ -159,117 +136,83 @@ private Q_SLOTS:
             QCOMPARE(verdict.stamp, QStringLiteral("Sun, 06 Nov 1994 08:49"));
     }
 
-    void startUpShowsTheFirstStampWithoutBeeping() {
-        WatchedWindow watched(modifiedAt(sunday));
-        QCOMPARE(watched.stamp(), QStringLiteral("Sun, 06 Nov 1994 08:49"));
-        QCOMPARE(watched.stand_ins.beep.count, 0);
-        QCOMPARE(watched.transfer->requests.at(0).url, QStringLiteral("127.0.0.1/feed.xml"));
-        QCOMPARE(watched.transfer->cancelCalls, 1);
+    void eachAnsweredCheckComparesItsStampWithTheOneOnShow() {
+        Watched watched;
+        watched.check(modifiedAt(sunday));
+        QCOMPARE(watched.lastKind(), Kind::NewStamp);
+        QCOMPARE(watched.outcomes.last().stamp, QStringLiteral("Sun, 06 Nov 1994 08:49"));
+        QCOMPARE(watched.transfer.requests.at(0).url, address);
+        watched.check(modifiedAt(QStringLiteral("Sun, 06 Nov 1994 08:49:59 GMT")));
+        QCOMPARE(watched.lastKind(), Kind::NoChange);
+        watched.check(modifiedAt(monday));
+        QCOMPARE(watched.lastKind(), Kind::NewStamp);
+        QCOMPARE(watched.outcomes.last().stamp, QStringLiteral("Mon, 07 Nov 1994 10:15"));
+        // A missing header after a stamp counts as a change.
+        watched.check(status(200, QStringLiteral("OK")));
+        QCOMPARE(watched.lastKind(), Kind::NewStamp);
+        QCOMPARE(watched.outcomes.last().stamp, QString());
+        QCOMPARE(watched.transfer.cancelCalls, 4);
     }
 
-    void aChangedStampBeepsTwiceAndTheSameStampAgainDoesNothing() {
-        WatchedWindow watched(modifiedAt(sunday));
-        watched.tick(modifiedAt(monday));
-        QCOMPARE(watched.stand_ins.beep.count, 2);
-        QCOMPARE(watched.stamp(), QStringLiteral("Mon, 07 Nov 1994 10:15"));
-        watched.tick(modifiedAt(monday));
-        watched.tick(modifiedAt(QStringLiteral("Mon, 07 Nov 1994 10:15:42 GMT")));
-        QCOMPARE(watched.stand_ins.beep.count, 2);
-        QVERIFY(watched.stand_ins.messages.shown.isEmpty());
-        QCOMPARE(watched.transfer->cancelCalls, 4);
-    }
-
-    void aMissingHeaderAfterAStampCountsAsAChange() {
-        WatchedWindow watched(modifiedAt(sunday));
-        watched.tick(status(200, QStringLiteral("OK")));
-        QCOMPARE(watched.stamp(), QString());
-        QCOMPARE(watched.stand_ins.beep.count, 2);
-    }
-
-    void aStampIsShownAsPlainText() {
-        WatchedWindow watched(modifiedAt(QStringLiteral("<img src=file:/x.png>")));
-        QCOMPARE(watched.stamp(), QStringLiteral("<img src=file:/x.png>"));
-        QCOMPARE(watched.window->Labelx->textFormat(), Qt::PlainText);
-    }
-
-    void aFailedFirstStampIsSilentAndTheFirstGoodCheckBeeps() {
-        WatchedWindow watched(failing(QStringLiteral("Couldn't connect to server")));
-        QCOMPARE(watched.stamp(), QStringLiteral("Label9"));
-        QVERIFY(watched.stand_ins.messages.shown.isEmpty());
-        watched.tick(modifiedAt(sunday));
-        QCOMPARE(watched.stand_ins.beep.count, 2);
-        QCOMPARE(watched.stamp(), QStringLiteral("Sun, 06 Nov 1994 08:49"));
-    }
-
-    void checksAreConditionalAndA304KeepsTheStamp() {
-        WatchedWindow watched(modifiedAt(sunday, QStringLiteral("\"v1\"")));
-        QVERIFY(watched.transfer->requests.at(0).headers.isEmpty());
-        watched.tick(status(304, QStringLiteral("Not Modified")));
-        const ScriptedTransfer::Request& check = watched.transfer->requests.at(1);
+    void checksAreConditionalAndA304IsNoChange() {
+        Watched watched;
+        watched.check(modifiedAt(sunday, QStringLiteral("\"v1\"")));
+        QVERIFY(watched.transfer.requests.at(0).headers.isEmpty());
+        watched.check(status(304, QStringLiteral("Not Modified")));
+        const ScriptedTransfer::Request& check = watched.transfer.requests.at(1);
         QCOMPARE(check.header(QStringLiteral("If-Modified-Since")), sunday);
         QCOMPARE(check.header(QStringLiteral("If-None-Match")), QStringLiteral("\"v1\""));
-        QCOMPARE(watched.stamp(), QStringLiteral("Sun, 06 Nov 1994 08:49"));
-        QCOMPARE(watched.stand_ins.beep.count, 0);
-        QVERIFY(watched.stand_ins.messages.shown.isEmpty());
+        QCOMPARE(watched.lastKind(), Kind::NoChange);
+        QCOMPARE(watched.shown, QStringLiteral("Sun, 06 Nov 1994 08:49"));
     }
 
-    void aFailedCheckShowsOneBoxAndNeverBeeps_data() {
+    void aFailedCheckIsReportedAndTheNextCheckGoesOn_data() {
         QTest::addColumn<ScriptedAnswer>("answer");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
         QTest::newRow("server fault") << status(500, QStringLiteral("Internal Server Error"))
                                       << "The feed answered 500 Internal Server Error";
-        QTest::newRow("missing feed") << status(404, QStringLiteral("Not Found")) << "The feed answered 404 Not Found";
         QTest::newRow("transfer error") << failing(QStringLiteral("Couldn't connect to server"))
                                         << "Couldn't connect to server";
     }
-    void aFailedCheckShowsOneBoxAndNeverBeeps() {
+    void aFailedCheckIsReportedAndTheNextCheckGoesOn() {
         QFETCH(ScriptedAnswer, answer);
-        QFETCH(QString, text);
-        WatchedWindow watched(modifiedAt(sunday));
-        watched.tick(answer);
-        QCOMPARE(watched.stand_ins.messages.shown.size(), 1);
-        QCOMPARE(watched.stand_ins.messages.shown.at(0).text, text);
-        QCOMPARE(watched.stand_ins.messages.shown.at(0).caption, QStringLiteral("Tovrin RSS"));
-        QCOMPARE(watched.stand_ins.beep.count, 0);
-        QCOMPARE(watched.stamp(), QStringLiteral("Sun, 06 Nov 1994 08:49"));
-        // The next tick checks as usual.
-        watched.tick(modifiedAt(sunday));
-        QCOMPARE(watched.transfer->requests.size(), 3);
-        QCOMPARE(watched.stand_ins.messages.shown.size(), 1);
+        QFETCH(QString, error);
+        Watched watched;
+        watched.check(modifiedAt(sunday));
+        watched.check(answer);
+        QCOMPARE(watched.lastKind(), Kind::Failed);
+        QCOMPARE(watched.outcomes.last().error, error);
+        // A failed check ends without Cancel.
+        QCOMPARE(watched.transfer.cancelCalls, 1);
+        watched.check(modifiedAt(sunday));
+        QCOMPARE(watched.transfer.requests.size(), 3);
+        QCOMPARE(watched.lastKind(), Kind::NoChange);
     }
 
     void retryAfterHoldsBackTheNextChecks() {
-        WatchedWindow watched(modifiedAt(sunday));
-        watched.tick(status(503, QStringLiteral("Service Unavailable"), {{QStringLiteral("Retry-After"), "2"}}));
-        QCOMPARE(watched.stand_ins.messages.shown.at(0).text,
+        Watched watched;
+        watched.check(modifiedAt(sunday));
+        watched.check(status(503, QStringLiteral("Service Unavailable"), {{QStringLiteral("Retry-After"), "2"}}));
+        QCOMPARE(watched.outcomes.last().error,
                  QStringLiteral("The feed answered 503 Service Unavailable; the next check waits 2 seconds"));
-        watched.tick(modifiedAt(sunday));
-        QCOMPARE(watched.transfer->requests.size(), 2);
+        watched.check(modifiedAt(sunday));
+        QCOMPARE(watched.transfer.requests.size(), 2);
+        QCOMPARE(watched.outcomes.size(), 2);
         QTest::qWait(2100);
-        watched.tick(modifiedAt(sunday));
-        QCOMPARE(watched.transfer->requests.size(), 3);
+        watched.check(modifiedAt(sunday));
+        QCOMPARE(watched.transfer.requests.size(), 3);
     }
 
-    void aTickDuringACheckOrItsErrorBoxDoesNothing() {
-        WatchedWindow watched(modifiedAt(sunday));
+    void aCheckDuringACheckOrWhileItsOutcomeIsAppliedDoesNothing() {
+        Watched watched;
+        watched.check(modifiedAt(sunday));
         ScriptedAnswer slow = status(503, QStringLiteral("Service Unavailable"));
-        slow.during = [&] { watched.window->Timer1_Timer(); };
-        watched.stand_ins.messages.onShow = [&] { watched.window->Timer1_Timer(); };
-        watched.tick(slow);
-        QCOMPARE(watched.transfer->requests.size(), 2);
-        QCOMPARE(watched.stand_ins.messages.shown.size(), 1);
-    }
-
-    void ticksGoOnAndBeepWhileTheWindowIsInTheTray() {
-        WatchedWindow watched(modifiedAt(sunday));
-        watched.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(watched.window.get()));
-        watched.window->minimiseToTray();
-        QTRY_VERIFY(!watched.window->isVisible());
-        watched.transfer->answers = {modifiedAt(monday)};
-        watched.window->Timer1->start(10);
-        QTRY_COMPARE(watched.stand_ins.beep.count, 2);
-        QVERIFY(!watched.window->isVisible());
+        slow.during = [&] { watched.check(modifiedAt(monday)); };
+        watched.whileApplying = [&] { watched.check(modifiedAt(monday)); };
+        watched.check(slow);
+        QCOMPARE(watched.transfer.requests.size(), 2);
+        QCOMPARE(watched.outcomes.size(), 2);
+        QCOMPARE(watched.lastKind(), Kind::Failed);
     }
 };
 

@@ -1,8 +1,9 @@
+#include "common/runtime_error.h"
 #include "reader/main_window.h"
 #include "tests/support/hostile_server.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
-#include "text/runtime_error.h"
+#include "tests/support/shared_folder.h"
 #include "web/curl_internet_transfer.h"
 
 #include <QLabel>
@@ -34,11 +35,14 @@ class WatchNetworkTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(loopback_.start());
-        QVERIFY(hostile_.start());
+        // The checks against the hostile server skip, one by one, when its script is missing.
+        if (missingFromSharedFolder(QString::fromLatin1(hostileServerScript)).isEmpty())
+            QVERIFY(hostile_.start());
     }
     void init() {
         loopback_.reset();
-        hostile_.resetStats();
+        if (hostile_.port() != 0)
+            hostile_.resetStats();
     }
 
     void aCheckOfAnUnchangedFeedIsConditionalAndAnswered304() {
@@ -86,6 +90,7 @@ private Q_SLOTS:
                                          << "Label9" << 0;
     }
     void hostileStampsFollowTheStampRule() {
+        REQUIRE_SHARED_FOLDER(QString::fromLatin1(hostileServerScript));
         QFETCH(QString, path);
         QFETCH(QString, stamp);
         QFETCH(int, beeps);
@@ -98,6 +103,7 @@ private Q_SLOTS:
     }
 
     void aServiceUnavailableWithRetryAfterIsReportedAndHoldsTheWatchBack() {
+        REQUIRE_SHARED_FOLDER(QString::fromLatin1(hostileServerScript));
         WatchingWindow watching(hostile_.hostAndPath("/status?code=503"));
         watching.window->Timer1_Timer();
         watching.window->Timer1_Timer();
@@ -126,6 +132,7 @@ private Q_SLOTS:
     }
 
     void checksNeverOverlapOnAServerSlowerThanTheTick() {
+        REQUIRE_SHARED_FOLDER(QString::fromLatin1(hostileServerScript));
         WatchingWindow watching(hostile_.hostAndPath("/lastmod?stamp=fixed&delay=20"));
         watching.window->Timer1->start(50);
         QTRY_VERIFY_WITH_TIMEOUT(watching.stand_ins.beep.count == 2, 120000);

@@ -1,6 +1,7 @@
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "tests/support/hostile_server.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/shared_folder.h"
 #include "web/form_text.h"
 #include "web/xml_web.h"
 
@@ -210,6 +211,7 @@ private Q_SLOTS:
     void aHostileServerSeesExactlyTheFieldsGiven() {
         QFETCH(int, method);
         QFETCH(QString, pairsKey);
+        REQUIRE_SHARED_FOLDER(QString::fromLatin1(hostileServerScript));
         HostileServer hostile;
         QVERIFY(hostile.start());
         const QStringList names{"a&b", "c=d", "plus+", "100%", "two words", QString::fromUtf8("naïve")};

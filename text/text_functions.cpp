@@ -1,6 +1,6 @@
 #include "text/text_functions.h"
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 
 namespace text {
 

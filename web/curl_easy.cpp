@@ -1,6 +1,6 @@
 #include "web/curl_easy.h"
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 
 #include <mutex>
 #include <new>

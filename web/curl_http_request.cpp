@@ -1,6 +1,6 @@
 #include "web/curl_http_request.h"
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "web/response_decoder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 
 // The request object on libcurl: one easy handle for the object's whole life, so that its requests
-// reuse their connections. send() waits without freezing the window (see runWithoutFreezing).
+// reuse their connections. send() waits without freezing the window (see waitWhilePainting).
 class CurlHttpRequest final : public HttpRequest {
 public:
     explicit CurlHttpRequest(const TransferLimits& limits = {});

@@ -1,7 +1,7 @@
 #include "web/curl_perform.h"
 
-#include "text/runtime_error.h"
-#include "web/blocking_wait.h"
+#include "common/runtime_error.h"
+#include "window/painting_wait.h"
 
 #include <cstring>
 
@@ -14,6 +14,10 @@ struct TransferState {
     CurlResponse response;
     qint64 maxBodyBytes = 0;
     bool bodyTooLarge = false;
+    std::function<bool(const char*, int)> isLocalServer;
+    bool reachedPublicServer = false;
+    // The local server a redirect from a public one was refused to, as "address:port".
+    QString refusedServer;
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* userData) {
@@ -34,6 +38,24 @@ size_t readHeader(char* data, size_t size, size_t count, void* userData) {
     const size_t bytes = size * count;
     state->response.headers.addLine(QByteArray(data, qsizetype(bytes)));
     return bytes;
+}
+
+// Runs once a connection for a request stands, new or reused, before anything is sent on it. A
+// public server must not send the request on into the user's own machine or network: the local
+// service would take a request no one meant for it and its answer would be shown as the feed.
+int checkServerBeforeRequest(void* userData, char* serverAddress, char* /*localAddress*/, int serverPort,
+                             int /*localPort*/) {
+    auto* state = static_cast<TransferState*>(userData);
+    if (!state->isLocalServer(serverAddress, serverPort)) {
+        state->reachedPublicServer = true;
+        return CURL_PREREQFUNC_OK;
+    }
+    if (!state->reachedPublicServer)
+        return CURL_PREREQFUNC_OK;
+    const QString address = QString::fromLatin1(serverAddress);
+    state->refusedServer =
+        (address.contains(u':') ? u'[' + address + u']' : address) + u':' + QString::number(serverPort);
+    return CURL_PREREQFUNC_ABORT;
 }
 
 QString bodyLimitText(qint64 maxBodyBytes) {
@@ -97,12 +119,19 @@ void applyCallbacks(CURL* curl, TransferState& state, char* errorBuffer) {
     check(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader));
     check(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state));
     check(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer));
+    check(curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, checkServerBeforeRequest));
+    check(curl_easy_setopt(curl, CURLOPT_PREREQDATA, &state));
 }
 
 RuntimeError transferError(CURLcode code, const char* errorBuffer, const TransferState& state,
                            const TransferLimits& limits) {
     if (state.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return {RuntimeError::Domain::Curl, CURLE_FILESIZE_EXCEEDED, bodyLimitText(limits.maxBodyBytes)};
+    if (!state.refusedServer.isEmpty())
+        return {RuntimeError::Domain::Curl, code,
+                QStringLiteral("Refused a redirect from a server on the internet to %1 on this computer or its "
+                               "local network")
+                    .arg(state.refusedServer)};
     const char* text = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
     return {RuntimeError::Domain::Curl, code, QString::fromUtf8(text).trimmed()};
 }
@@ -130,6 +159,7 @@ CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, cons
     curl_easy_reset(curl);
     TransferState state;
     state.maxBodyBytes = limits.maxBodyBytes;
+    state.isLocalServer = limits.isLocalServer;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CurlHeaderList headerList;
     applyLimits(curl, limits);
@@ -137,7 +167,7 @@ CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, cons
     applyCallbacks(curl, state, errorBuffer);
 
     CURLcode code = CURLE_OK;
-    runWithoutFreezing([&] { code = curl_easy_perform(curl); });
+    waitWhilePainting([&] { code = curl_easy_perform(curl); });
     // The buffer lives on this stack frame: the handle must not point at it after we return.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (code != CURLE_OK)

@@ -39,7 +39,10 @@ void appendRequestHeader(CurlRequest& request, const QByteArray& name, const QBy
 
 // Performs request on easy (keeping easy's connections for the next request) within limits and
 // returns the complete response, whatever its status. Does not freeze the GUI when called on its
-// thread (see runWithoutFreezing). Throws RuntimeError (domain Curl, libcurl's code) with a readable
+// thread (see waitWhilePainting). Throws RuntimeError (domain Curl, libcurl's code) with a readable
 // description when the request fails: "Could not resolve host: nosuch.example",
 // "Response larger than 16 MiB", "Operation timed out after 30000 milliseconds with 0 bytes received".
+// A redirect from a public server into the user's machine or network (see TransferLimits::isLocalServer)
+// is refused before anything is sent there: "Refused a redirect from a server on the internet to
+// 127.0.0.1:8080 on this computer or its local network".
 CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, const TransferLimits& limits = {});

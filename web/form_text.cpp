@@ -1,6 +1,6 @@
 #include "web/form_text.h"
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 
 namespace {
 

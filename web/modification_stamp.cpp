@@ -1,5 +1,8 @@
 #include "web/modification_stamp.h"
 
+#include "text/ascii_text.h"
+#include "web/http_status.h"
+
 #include <QLocale>
 #include <QTimeZone>
 
@@ -13,16 +16,6 @@ constexpr qsizetype stampLength = 22;
 constexpr qsizetype longestValidator = 1024;
 // A reason phrase is shown to the user; a server can send kilobytes of it.
 constexpr qsizetype longestReason = 100;
-
-QString trimSpaces(const QString& text) {
-    qsizetype first = 0;
-    qsizetype end = text.size();
-    while (first < end && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (end > first && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(first, end - first);
-}
 
 // A value goes back to the server only if it cannot break the header line it is put on.
 bool fitsOnHeaderLine(const QString& value) {
@@ -61,7 +54,7 @@ Verdict failure(const Response& response, const QDateTime& now) {
 } // namespace
 
 QString modificationStamp(const QString& lastModified) {
-    return trimSpaces(lastModified).left(stampLength);
+    return text::trimSpaces(lastModified).left(stampLength);
 }
 
 QList<QPair<QString, QString>> conditionalHeaders(const Validators& known) {
@@ -93,7 +86,7 @@ Verdict judge(const Response& response, const QDateTime& now) {
     Verdict verdict;
     if (response.status == 304) {
         verdict.kind = Verdict::Kind::Unchanged;
-    } else if (response.status >= 200 && response.status < 300) {
+    } else if (isSuccessStatus(response.status)) {
         verdict.kind = Verdict::Kind::Stamp;
         verdict.stamp = modificationStamp(response.lastModified);
         verdict.validators = {response.lastModified, response.etag};

@@ -1,5 +1,6 @@
 #include "web/response_decoder.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -9,11 +10,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 
 namespace {
 
-enum class Encoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Windows1252, Other };
+enum class Encoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Windows1252, Replacement, UserDefined, Other };
 
 struct Detected {
     Encoding encoding;
@@ -36,31 +38,116 @@ std::optional<Detected> detectBom(const QByteArray& body) {
     return std::nullopt;
 }
 
-// Maps a label to the encoding a browser uses for it: ASCII and Latin-1 labels mean windows-1252,
-// GB2312 means its superset GBK. Unknown labels give nothing.
+// The labels of the web's Encoding Standard, each with the encoding a browser reads for it (iconv's
+// name for the ones decoded there). Only these labels count: any other, UTF-7 and UTF-32 among
+// them, is passed over as if the label were missing, so that no encoding a browser would not use
+// can turn plain ASCII into markup.
+struct LabelledEncoding {
+    Encoding encoding;
+    const char* iconvName;
+    std::initializer_list<const char*> labels;
+};
+
+const LabelledEncoding labelledEncodings[] = {
+    {Encoding::Utf8,
+     nullptr,
+     {"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8"}},
+    {Encoding::Other, "IBM866", {"866", "cp866", "csibm866", "ibm866"}},
+    {Encoding::Other,
+     "ISO-8859-2",
+     {"csisolatin2", "iso-8859-2", "iso-ir-101", "iso8859-2", "iso88592", "iso_8859-2", "iso_8859-2:1987", "l2",
+      "latin2"}},
+    {Encoding::Other,
+     "ISO-8859-3",
+     {"csisolatin3", "iso-8859-3", "iso-ir-109", "iso8859-3", "iso88593", "iso_8859-3", "iso_8859-3:1988", "l3",
+      "latin3"}},
+    {Encoding::Other,
+     "ISO-8859-4",
+     {"csisolatin4", "iso-8859-4", "iso-ir-110", "iso8859-4", "iso88594", "iso_8859-4", "iso_8859-4:1988", "l4",
+      "latin4"}},
+    {Encoding::Other,
+     "ISO-8859-5",
+     {"csisolatincyrillic", "cyrillic", "iso-8859-5", "iso-ir-144", "iso8859-5", "iso88595", "iso_8859-5",
+      "iso_8859-5:1988"}},
+    {Encoding::Other,
+     "ISO-8859-6",
+     {"arabic", "asmo-708", "csiso88596e", "csiso88596i", "csisolatinarabic", "ecma-114", "iso-8859-6", "iso-8859-6-e",
+      "iso-8859-6-i", "iso-ir-127", "iso8859-6", "iso88596", "iso_8859-6", "iso_8859-6:1987"}},
+    {Encoding::Other,
+     "ISO-8859-7",
+     {"csisolatingreek", "ecma-118", "elot_928", "greek", "greek8", "iso-8859-7", "iso-ir-126", "iso8859-7", "iso88597",
+      "iso_8859-7", "iso_8859-7:1987", "sun_eu_greek"}},
+    {Encoding::Other,
+     "ISO-8859-8",
+     {"csiso88598e", "csisolatinhebrew", "hebrew", "iso-8859-8", "iso-8859-8-e", "iso-ir-138", "iso8859-8", "iso88598",
+      "iso_8859-8", "iso_8859-8:1988", "visual", "csiso88598i", "iso-8859-8-i", "logical"}},
+    {Encoding::Other,
+     "ISO-8859-10",
+     {"csisolatin6", "iso-8859-10", "iso-ir-157", "iso8859-10", "iso885910", "l6", "latin6"}},
+    {Encoding::Other, "ISO-8859-13", {"iso-8859-13", "iso8859-13", "iso885913"}},
+    {Encoding::Other, "ISO-8859-14", {"iso-8859-14", "iso8859-14", "iso885914"}},
+    {Encoding::Other, "ISO-8859-15", {"csisolatin9", "iso-8859-15", "iso8859-15", "iso885915", "iso_8859-15", "l9"}},
+    {Encoding::Other, "ISO-8859-16", {"iso-8859-16"}},
+    {Encoding::Other, "KOI8-R", {"cskoi8r", "koi", "koi8", "koi8-r", "koi8_r"}},
+    {Encoding::Other, "KOI8-U", {"koi8-ru", "koi8-u"}},
+    {Encoding::Other, "MACINTOSH", {"csmacintosh", "mac", "macintosh", "x-mac-roman"}},
+    {Encoding::Other, "CP874", {"dos-874", "iso-8859-11", "iso8859-11", "iso885911", "tis-620", "windows-874"}},
+    {Encoding::Other, "CP1250", {"cp1250", "windows-1250", "x-cp1250"}},
+    {Encoding::Other, "CP1251", {"cp1251", "windows-1251", "x-cp1251"}},
+    {Encoding::Windows1252,
+     nullptr,
+     {"ansi_x3.4-1968", "ascii", "cp1252", "cp819", "csisolatin1", "ibm819", "iso-8859-1", "iso-ir-100", "iso8859-1",
+      "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1", "latin1", "us-ascii", "windows-1252", "x-cp1252"}},
+    {Encoding::Other, "CP1253", {"cp1253", "windows-1253", "x-cp1253"}},
+    {Encoding::Other,
+     "CP1254",
+     {"cp1254", "csisolatin5", "iso-8859-9", "iso-ir-148", "iso8859-9", "iso88599", "iso_8859-9", "iso_8859-9:1989",
+      "l5", "latin5", "windows-1254", "x-cp1254"}},
+    {Encoding::Other, "CP1255", {"cp1255", "windows-1255", "x-cp1255"}},
+    {Encoding::Other, "CP1256", {"cp1256", "windows-1256", "x-cp1256"}},
+    {Encoding::Other, "CP1257", {"cp1257", "windows-1257", "x-cp1257"}},
+    {Encoding::Other, "CP1258", {"cp1258", "windows-1258", "x-cp1258"}},
+    {Encoding::Other, "MAC-CYRILLIC", {"x-mac-cyrillic", "x-mac-ukrainian"}},
+    // GBK is read with the decoder of its superset gb18030, as browsers do.
+    {Encoding::Other,
+     "GB18030",
+     {"chinese", "csgb2312", "csiso58gb231280", "gb2312", "gb_2312", "gb_2312-80", "gbk", "iso-ir-58", "x-gbk",
+      "gb18030"}},
+    {Encoding::Other, "BIG5-HKSCS", {"big5", "big5-hkscs", "cn-big5", "csbig5", "x-x-big5"}},
+    {Encoding::Other, "EUC-JP", {"cseucpkdfmtjapanese", "euc-jp", "x-euc-jp"}},
+    {Encoding::Other, "ISO-2022-JP", {"csiso2022jp", "iso-2022-jp"}},
+    {Encoding::Other,
+     "CP932",
+     {"csshiftjis", "ms932", "ms_kanji", "shift-jis", "shift_jis", "sjis", "windows-31j", "x-sjis"}},
+    {Encoding::Other,
+     "CP949",
+     {"cseuckr", "csksc56011987", "euc-kr", "iso-ir-149", "korean", "ks_c_5601-1987", "ks_c_5601-1989", "ksc5601",
+      "ksc_5601", "windows-949"}},
+    // Encodings whose ASCII bytes can stand for other characters: a browser shows one U+FFFD for the whole body.
+    {Encoding::Replacement,
+     nullptr,
+     {"csiso2022kr", "hz-gb-2312", "iso-2022-cn", "iso-2022-cn-ext", "iso-2022-kr", "replacement"}},
+    {Encoding::Utf16BE, nullptr, {"unicodefffe", "utf-16be"}},
+    {Encoding::Utf16LE,
+     nullptr,
+     {"csunicode", "iso-10646-ucs-2", "ucs-2", "unicode", "unicodefeff", "utf-16", "utf-16le"}},
+    {Encoding::UserDefined, nullptr, {"x-user-defined"}},
+};
+
+// The encoding a label names, compared without surrounding white space and case; nothing for any
+// label the table does not hold.
 std::optional<Detected> encodingForLabel(const QByteArray& label) {
-    const QByteArray name = label.trimmed().toLower();
-    if (name.isEmpty())
+    static const QHash<QByteArray, Detected> byLabel = [] {
+        QHash<QByteArray, Detected> table;
+        for (const LabelledEncoding& entry : labelledEncodings)
+            for (const char* name : entry.labels)
+                table.insert(name, Detected{entry.encoding, entry.iconvName});
+        return table;
+    }();
+    const auto found = byLabel.constFind(label.trimmed().toLower());
+    if (found == byLabel.cend())
         return std::nullopt;
-    if (name == "utf-8" || name == "utf8" || name == "unicode-1-1-utf-8")
-        return Detected{Encoding::Utf8};
-    if (name == "utf-16" || name == "utf-16le" || name == "unicode")
-        return Detected{Encoding::Utf16LE};
-    if (name == "utf-16be")
-        return Detected{Encoding::Utf16BE};
-    if (name == "utf-32" || name == "utf-32le")
-        return Detected{Encoding::Utf32LE};
-    if (name == "utf-32be")
-        return Detected{Encoding::Utf32BE};
-    if (name == "windows-1252" || name == "cp1252" || name == "iso-8859-1" || name == "latin1" || name == "iso8859-1" ||
-        name == "us-ascii" || name == "ascii" || name == "x-cp1252")
-        return Detected{Encoding::Windows1252};
-    const QByteArray iconvName = (name == "gb2312" || name == "x-gbk" || name == "gbk") ? "GBK" : name;
-    iconv_t probe = iconv_open("UTF-8", iconvName.constData());
-    if (probe == iconv_t(-1))
-        return std::nullopt;
-    iconv_close(probe);
-    return Detected{Encoding::Other, iconvName};
+    return *found;
 }
 
 // windows-1252 is Latin-1 except for 0x80-0x9F; its five unassigned bytes map to the C1 controls,
@@ -75,6 +162,17 @@ QString decodeWindows1252(QByteArrayView bytes) {
     for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
         *out++ = (value >= 0x80 && value < 0xA0) ? QChar(high[value - 0x80]) : QChar(value);
+    }
+    return text;
+}
+
+// x-user-defined keeps ASCII and puts every other byte into a private-use block.
+QString decodeUserDefined(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        *out++ = value < 0x80 ? QChar(value) : QChar(char16_t(0xF780 + value - 0x80));
     }
     return text;
 }
@@ -131,6 +229,10 @@ QString decodeAs(const Detected& detected, QByteArrayView bytes) {
         return decodeWithQt(QStringConverter::Utf32BE, bytes);
     case Encoding::Windows1252:
         return decodeWindows1252(bytes);
+    case Encoding::Replacement:
+        return bytes.isEmpty() ? QString() : QString(QChar::ReplacementCharacter);
+    case Encoding::UserDefined:
+        return decodeUserDefined(bytes);
     case Encoding::Other:
         return decodeWithIconv(detected.otherName, bytes);
     }
@@ -177,8 +279,7 @@ Detected detectEncoding(const QByteArray& body, const QByteArray& contentType) {
         return *labelled;
     // A declaration readable as ASCII cannot be in UTF-16 or UTF-32, whatever it says.
     if (const auto declared = encodingForLabel(encodingOfXmlDeclaration(body));
-        declared && (declared->encoding == Encoding::Utf8 || declared->encoding == Encoding::Windows1252 ||
-                     declared->encoding == Encoding::Other))
+        declared && declared->encoding != Encoding::Utf16LE && declared->encoding != Encoding::Utf16BE)
         return *declared;
     return Detected{Encoding::Utf8};
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "web/server_address.h"
+
 #include <QtGlobal>
 
 #include <chrono>
+#include <functional>
 
 // Every bound a request of the program keeps. The defaults are the program's own; tests pass shorter
 // time bounds (TransferLimits{.totalTimeout = 1s}) so that a time-out is seen quickly.
@@ -18,4 +21,10 @@ struct TransferLimits {
     qint64 maxBodyBytes = 16 * 1024 * 1024;
     // Redirects followed before the request fails; only http and https are ever followed.
     long maxRedirects = 5;
+    // Whether a server, by its numeric address and port, lies in the user's own machine or network.
+    // Once a request has reached a server outside it, no redirect takes it to one inside; a request
+    // that starts inside may move about there. Tests let one loopback port stand for a public host.
+    std::function<bool(const char* address, int port)> isLocalServer = [](const char* address, int) {
+        return isLocalNetworkAddress(address);
+    };
 };

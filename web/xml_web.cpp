@@ -1,22 +1,12 @@
 #include "web/xml_web.h"
 
+#include "text/ascii_text.h"
 #include "web/curl_http_request.h"
 #include "web/form_text.h"
 
 namespace {
 
 const QString formContentType = QStringLiteral("application/x-www-form-urlencoded");
-
-// Only the space character goes: tabs and line breaks around an address stay.
-QString withoutSurroundingSpaces(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == u' ')
-        ++start;
-    while (end > start && text[end - 1] == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
 
 } // namespace
 
@@ -43,7 +33,8 @@ QByteArray clsXMLWeb::GetDataAsBytes(const QString& URLString) {
 }
 
 void clsXMLWeb::get(const QString& URLString) {
-    lastURL_ = withoutSurroundingSpaces(URLString);
+    // Only the space character goes: tabs and line breaks around an address stay.
+    lastURL_ = text::trimSpaces(URLString);
     requestObject_->open(QStringLiteral("GET"), lastURL_);
     requestObject_->send();
 }

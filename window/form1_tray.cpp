@@ -1,6 +1,6 @@
 #include "reader/main_window.h"
 
-#include "web/blocking_wait.h"
+#include "window/painting_wait.h"
 #include "window/tray_notification.h"
 
 #include <QPointer>
@@ -20,28 +20,24 @@ void Form1::addTrayIcon() {
 }
 
 void Form1::onTrayActivated(TrayActivation activation) {
-    // A tray activation can arrive as a queued call while a request waits; the program's handlers
-    // never run inside that wait, so the activation is acted on once it is over.
-    if (isWaitingWithoutFreezing()) {
+    // A queued call can bring this during a request's wait (see main_window.h): act after it.
+    if (isWaitingWhilePainting()) {
         QTimer::singleShot(1, this, [this, activation] { onTrayActivated(activation); });
         return;
     }
-    // Qt reports pixel positions, so the window's scale mode is pixels and the notification's
-    // number goes to Form_MouseMove as it is.
-    Form_MouseMove(0, 0, tray::messageFor(activation, !isVisible()), 0);
+    applyTrayAction(tray::actionFor(activation, !isVisible()));
 }
 
 void Form1::Form_MouseMove(int, int, double X, double) {
+    // Qt reports pixel positions, so the window's scale mode is pixels and X is the number itself.
     const double twipsPerPixelX = 1440.0 / logicalDpiX();
-    applyTrayAction(tray::messageNumber(X, tray::ScaleModePixels, twipsPerPixelX));
+    applyTrayAction(tray::actionFor(tray::messageNumber(X, tray::ScaleModePixels, twipsPerPixelX)));
 }
 
-void Form1::applyTrayAction(int message) {
-    switch (tray::actionFor(message)) {
+void Form1::applyTrayAction(tray::Action action) {
+    switch (action) {
     case tray::Action::Restore:
-        showNormal();
-        raise();
-        activateWindow();
+        restoreWindow();
         break;
     case tray::Action::BringToFront:
         // Activating a hidden window could map it on some window systems; it must stay hidden.
@@ -53,6 +49,12 @@ void Form1::applyTrayAction(int message) {
     case tray::Action::Nothing:
         break;
     }
+}
+
+void Form1::restoreWindow() {
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void Form1::Form_Resize() {

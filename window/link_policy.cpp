@@ -25,11 +25,26 @@ QStringView trimmedAscii(QStringView text) {
     return text;
 }
 
+// A browser takes anything that ends in '@' before the host for user-info, an empty one included
+// ("http://@evil.test/"); QUrl drops an empty one, so the check is on the text itself.
+bool hasUserInfo(QStringView address) {
+    const qsizetype authority = address.indexOf(u"//");
+    if (authority < 0)
+        return false;
+    for (const QChar c : address.sliced(authority + 2)) {
+        if (c == u'@')
+            return true;
+        if (c == u'/' || c == u'?' || c == u'#' || c == u'\\')
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<QString> openableLink(const QString& link) {
     const QStringView address = trimmedAscii(link);
-    if (address.isEmpty() || address.size() > maximumLinkLength || hasUnsafeCharacter(address))
+    if (address.isEmpty() || address.size() > maximumLinkLength || hasUnsafeCharacter(address) || hasUserInfo(address))
         return std::nullopt;
     // Tolerant parsing percent-encodes characters such as '"' and '<'; the checks below are on the result.
     const QUrl url(address.toString(), QUrl::TolerantMode);

@@ -27,6 +27,10 @@ QtTrayIcon::QtTrayIcon()
         if (handler_)
             handler_(activationFrom(reason));
     });
+    QObject::connect(icon_.get(), &QSystemTrayIcon::messageClicked, [this] {
+        if (messageClickHandler_)
+            messageClickHandler_();
+    });
 }
 
 QtTrayIcon::~QtTrayIcon() = default;
@@ -45,6 +49,15 @@ void QtTrayIcon::add(const TrayIconData& data) {
 
 void QtTrayIcon::remove(const TrayIconData&) {
     icon_->hide();
+}
+
+void QtTrayIcon::showMessage(const QString& title, const QString& text) {
+    if (icon_->isVisible())
+        icon_->showMessage(title, text, icon_->icon());
+}
+
+void QtTrayIcon::setMessageClickHandler(std::function<void()> handler) {
+    messageClickHandler_ = std::move(handler);
 }
 
 void QtTrayIcon::setActivationHandler(std::function<void(TrayActivation)> handler) {

@@ -15,9 +15,12 @@ public:
     bool isAvailable() const override;
     void add(const TrayIconData& data) override;
     void remove(const TrayIconData& data) override;
+    void showMessage(const QString& title, const QString& text) override;
+    void setMessageClickHandler(std::function<void()> handler) override;
     void setActivationHandler(std::function<void(TrayActivation)> handler) override;
 
 private:
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::function<void(TrayActivation)> handler_;
+    std::function<void()> messageClickHandler_;
 };

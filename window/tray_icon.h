@@ -26,6 +26,10 @@ public:
     virtual void add(const TrayIconData& data) = 0;
     // Takes the icon away; removing an absent icon changes nothing.
     virtual void remove(const TrayIconData& data) = 0;
+    // Shows a short message beside the icon, the desktop's balloon; nothing while there is no icon.
+    virtual void showMessage(const QString& title, const QString& text) = 0;
+    // Called when the user clicks the balloon.
+    virtual void setMessageClickHandler(std::function<void()> handler) = 0;
     // Called on every activation of the icon.
     virtual void setActivationHandler(std::function<void(TrayActivation)> handler) = 0;
 };

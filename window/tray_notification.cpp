@@ -25,20 +25,19 @@ Action actionFor(int message) {
     }
 }
 
-int messageFor(TrayActivation activation, bool windowHidden) {
+Action actionFor(TrayActivation activation, bool windowHidden) {
     switch (activation) {
     case TrayActivation::DoubleClick:
-        return LeftButtonDoubleClick;
+        return Action::Restore;
     case TrayActivation::Context:
-        return RightButtonUp;
+        return Action::BringToFront;
     case TrayActivation::Trigger:
-        return windowHidden ? LeftButtonDoubleClick : LeftButtonUp;
+        return windowHidden ? Action::Restore : Action::Nothing;
     case TrayActivation::MiddleClick:
-        return MiddleButtonUp;
     case TrayActivation::Unknown:
         break;
     }
-    return MouseMove;
+    return Action::Nothing;
 }
 
 } // namespace tray

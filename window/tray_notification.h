@@ -2,9 +2,9 @@
 
 #include "window/tray_icon.h"
 
-// How a tray notification is decoded. The shell reports a mouse action on the icon as the mouse
-// message's number; the window runtime hands that number over as the pointer's X position, in
-// the window's scale units.
+// How a tray notification is decoded. Qt reports an activation of the icon by its kind. A shell
+// that reports a mouse action as the mouse message's number has the window runtime hand that
+// number over as the pointer's X position, in the window's scale units.
 namespace tray {
 
 // The window's scale mode when positions are in pixels.
@@ -32,9 +32,9 @@ int messageNumber(double x, int scaleMode, double twipsPerPixelX);
 // What the window does for a mouse-message number: 515 restores, 517 brings to the front.
 Action actionFor(int message);
 
-// The mouse-message number that stands for a Qt activation. A single click (all that
-// StatusNotifierItem trays report) counts as a double click while the window is hidden, so
-// the window can always come back.
-int messageFor(TrayActivation activation, bool windowHidden);
+// What the window does for an activation as Qt reports it: a double click restores, a right click
+// brings to the front. A single click (all that StatusNotifierItem trays report) counts as a double
+// click while the window is hidden, so the window can always come back.
+Action actionFor(TrayActivation activation, bool windowHidden);
 
 } // namespace tray

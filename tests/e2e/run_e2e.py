@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Drives the real tovrin program from outside its process, the way a user meets it.
 
-It starts its own X server (Xvfb), window manager (openbox), tray host (trayer), bell listener
-and feed server, then runs the program, branded with a record whose feed host only that server
+It starts its own X server (Xvfb), window manager (openbox), tray host (trayer), bell listener,
+feed server and a session bus with the tests' notification server on it, then runs the program, branded with a record whose feed host only that server
 answers (reached through http_proxy), with BROWSER set to a script that records what it is given.
 Each check prints PASS or FAIL; the last line counts them. Exit status 77 means Xvfb could not
 start, so nothing was checked. Only processes started here are ended, each by its own pid.
@@ -29,6 +29,16 @@ TICK = 9.0  # the change watch's interval, seconds
 FIRST_STAMP = "Mon, 14 Dec 2026 10:00:00 GMT"
 LATER_STAMP = "Mon, 14 Dec 2026 10:05:00 GMT"
 SAFE_TITLES = ["Mango harvest", "Apple pie", "Zebra crossing"]
+# The items a change of the feed brings, newest first: (title, link, day of December).
+ARRIVALS = [("Newest arrival", "http://site.tovrin-e2e.test/posts/newest", 20),
+            ("Second arrival", "http://site.tovrin-e2e.test/posts/second", 19)]
+# A session bus that starts no services: only the tests' own server answers for notifications.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:dir={folder}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+"""
 
 
 def feed_items(scratch):
@@ -41,8 +51,11 @@ def feed_items(scratch):
     return items + [("Kiwi local file", "file://" + target), ("Lemon script", "javascript:alert(document.cookie)")]
 
 
-def feed_document(items):
+def feed_document(items, arrivals=()):
     entries = "".join(
+        f"<item><title>{title}</title><link>{link}</link>"
+        f"<pubDate>{day:02d} Dec 2026 08:00:00 GMT</pubDate></item>\n" for title, link, day in arrivals)
+    entries += "".join(
         f"<item><title>{title}</title><link>{link}</link>"
         f"<pubDate>Mon, {10 + n:02d} Dec 2026 08:00:00 GMT</pubDate></item>\n" for n, (title, link) in enumerate(items))
     return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
@@ -146,6 +159,42 @@ class FeedServer:
     def requests(self):
         with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/_control/log", timeout=10) as reply:
             return json.loads(reply.read())
+
+
+def start_session_bus(processes, scratch):
+    """A dbus-daemon of the test's own; returns its address, or None with the reason printed."""
+    if not shutil.which("dbus-daemon"):
+        print("dbus-daemon is not installed")
+        return None
+    folder = os.path.join(scratch, "bus")
+    os.makedirs(folder)
+    config = os.path.join(folder, "bus.conf")
+    with open(config, "w") as file:
+        file.write(BUS_CONFIG.format(folder=folder))
+    daemon = processes.start(["dbus-daemon", "--nofork", "--print-address", "--config-file", config],
+                             stdout=subprocess.PIPE, stderr=open(os.path.join(scratch, "dbus.log"), "wb"))
+    address = daemon.stdout.readline().decode().strip()
+    return address or None
+
+
+class NotificationServer:
+    """The tests' notification server on the session bus: each Notify call it received, and clicks."""
+
+    def __init__(self, processes, program, bus_address, scratch):
+        self.received = []
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address, QT_QPA_PLATFORM="offscreen")
+        self.process = processes.start([program], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                       stderr=open(os.path.join(scratch, "notifications.log"), "wb"))
+        self.ready = self.process.stdout.readline().strip() == b"ready"
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.received.append(json.loads(line))
+
+    def invoke(self, notification_id, action):
+        self.process.stdin.write(f"invoke {notification_id} {action}\n".encode())
+        self.process.stdin.flush()
 
 
 class BellCounter:
@@ -260,8 +309,13 @@ class EndToEnd:
         server = FeedServer(self.processes, self.args.feed_server)
         server.set_feed(feed_document(self.items), FIRST_STAMP)
         recorder = Recorder(self.scratch)
-        program = self.start_program(desktop, server, recorder)
+        bus = start_session_bus(self.processes, self.scratch)
         check = self.results.check
+        if not check(bool(bus), "a session bus of the test's own starts"):
+            return
+        notifications = NotificationServer(self.processes, self.args.notification_server, bus, self.scratch)
+        check(notifications.ready, "the test's notification server is on the session bus")
+        program = self.start_program(desktop, server, recorder, bus)
         check(bells.ready, "the bell listener watches the display's bell")
 
         window = wait_for(lambda: self.main_window(x, program), 60)
@@ -286,30 +340,36 @@ class EndToEnd:
                             "after a header click, a click on a row opens the link shown"):
                 check(False, message, "not tried without the rows")
         self.check_bells(server, bells, shown_at)
+        self.check_notification(notifications, recorder)
         self.check_minimise(desktop, window, "ctrl+m", "Ctrl+M")
         self.check_minimise(desktop, window, None, "a minimise by the window manager")
+        self.check_second_start(desktop, window)
         self.check_keys(desktop, window, program, bells)
+        self.check_start_after_kill(desktop)
 
-    def start_program(self, desktop, server, recorder):
+    def start_program(self, desktop, server, recorder, bus):
         """Copies the program into a folder of its own (its list file lives beside it) and starts it."""
         folder = os.path.join(self.scratch, "program")
         os.makedirs(folder)
-        program = os.path.join(folder, "tovrin")
-        shutil.copy2(self.args.program, program)
+        self.program = os.path.join(folder, "tovrin")
+        shutil.copy2(self.args.program, self.program)
         with open(os.path.join(folder, "listxml.txt"), "wb") as file:
             file.write(b"http://feed.tovrin-e2e.test/feed.xml\r\n")
-        env = dict(desktop.env, http_proxy=f"http://127.0.0.1:{server.port}", BROWSER=recorder.script,
+        self.program_env = dict(desktop.env, http_proxy=f"http://127.0.0.1:{server.port}", BROWSER=recorder.script,
                    QT_QPA_PLATFORM="xcb", XDG_CURRENT_DESKTOP="X-Generic", LANG="C.UTF-8",
                    XDG_CONFIG_HOME=os.path.join(self.scratch, "config"),
                    XDG_DATA_HOME=os.path.join(self.scratch, "data"), XDG_DATA_DIRS=os.path.join(self.scratch, "share"),
                    XDG_RUNTIME_DIR=self.runtime_dir(),
-                   # no session bus: Qt then uses the X11 tray, and nothing is started to provide one
-                   DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.scratch, "no-session-bus"))
+                   # The bus has no status-notifier host, so Qt uses the X11 tray that trayer offers.
+                   DBUS_SESSION_BUS_ADDRESS=bus)
         for name in ("no_proxy", "NO_PROXY", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
                      "QT_QPA_PLATFORMTHEME", "WAYLAND_DISPLAY"):
-            env.pop(name, None)
-        log = open(os.path.join(self.scratch, "program.log"), "wb")
-        return self.processes.start([program], env=env, cwd=self.scratch, stdout=log, stderr=log)
+            self.program_env.pop(name, None)
+        return self.launch()
+
+    def launch(self):
+        log = open(os.path.join(self.scratch, "program.log"), "ab")
+        return self.processes.start([self.program], env=self.program_env, cwd=self.scratch, stdout=log, stderr=log)
 
     def runtime_dir(self):
         path = os.path.join(self.scratch, "runtime")
@@ -363,13 +423,73 @@ class EndToEnd:
         time.sleep(max(0.0, shown_at + TICK + 2 - time.monotonic()))
         check(bells.count == 0, "no bell while the feed's Last-modified stays the same", f"{bells.count} bells")
         before = bells.count
-        server.set_feed(feed_document(self.items), LATER_STAMP)
+        server.set_feed(feed_document(self.items, ARRIVALS), LATER_STAMP)
         wait_for(lambda: bells.count >= before + 2, TICK + 6)
         time.sleep(1.5)
         self.change_rang_twice = check(bells.count - before == 2,
                                        "a change of the feed's Last-modified rings exactly two bells within one tick",
                                        f"{bells.count - before} bells")
         self.bells_after_change = bells.count
+        # A refresh from now on lists the arrivals too.
+        self.items = [(title, link) for title, link, _ in ARRIVALS] + self.items
+
+    def check_notification(self, notifications, recorder):
+        check = self.results.check
+        received = wait_for(lambda: notifications.received, 5)
+        shown = received[0] if received else {}
+        expected = "\n".join(title for title, _, _ in ARRIVALS)
+        check(len(received) == 1 and shown.get("summary") == self.record[1] and shown.get("body") == expected,
+              "the change gives one notification: the blog's title, and the new items' titles newest first",
+              f"received {received!r}")
+        check("show-window" in shown.get("actions", []) and shown.get("app_icon") == "tovrin",
+              "the notification carries the program's icon and a \"Show window\" action", f"received {shown!r}")
+        if not shown:
+            check(False, "a click on the notification opens the newest item's link", "no notification")
+            return
+        seen = len(recorder.lines())
+        notifications.invoke(shown["id"], "default")
+        opened = recorder.next_after(seen)
+        check(opened == ARRIVALS[0][1], "a click on the notification opens the newest item's link",
+              f"opened {opened!r}")
+
+    def check_second_start(self, desktop, window):
+        x, check = desktop.x, self.results.check
+        x.xdotool("windowminimize", str(window))
+        hidden = wait_for(lambda: not x.is_viewable(window), 10)
+        started = time.monotonic()
+        second = self.launch()
+        try:
+            status = second.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            status = None
+        elapsed = time.monotonic() - started
+        check(status == 0 and elapsed < 1.0, "a second start ends with status 0 within a second",
+              f"status {status}, {elapsed:.2f} s")
+        shown = wait_for(lambda: x.is_viewable(window), 5)
+        check(hidden and shown, "the second start brings the first window back from the tray",
+              "the window was not hidden first" if not hidden else "the window stays unmapped")
+        if not x.is_viewable(window):
+            x.xdotool("windowmap", str(window))
+            wait_for(lambda: x.is_viewable(window), 5)
+
+    def check_start_after_kill(self, desktop):
+        x, check = desktop.x, self.results.check
+        first = self.launch()
+        if not check(bool(wait_for(lambda: self.main_window(x, first), 60)), "the program starts again after Ctrl+Q"):
+            return
+        os.kill(first.pid, signal.SIGKILL)
+        first.wait()
+        again = self.launch()
+        window = wait_for(lambda: self.main_window(x, again), 60)
+        check(bool(window) and again.poll() is None, "after a kill -9, a new start shows its window",
+              "no window" if not window else f"the process ended with {again.returncode}")
+        later = self.launch()
+        try:
+            status = later.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            status = None
+        check(status == 0, "that start took the killed one's socket over: a further start ends with status 0",
+              f"status {status}")
 
     def check_minimise(self, desktop, window, keys, how):
         x, check = desktop.x, self.results.check
@@ -426,10 +546,11 @@ def main():
     parser.add_argument("--branding", required=True, help="the branding record that binary carries")
     parser.add_argument("--bell-listener", required=True)
     parser.add_argument("--feed-server", required=True, help="the tests' loopback_server.py")
+    parser.add_argument("--notification-server", required=True, help="the tests' tovrin_notification_server")
     parser.add_argument("--screenshot", help="save a PNG of the window as it first shows the feed")
     args = parser.parse_args()
 
-    missing = [tool for tool in ("openbox", "trayer", "xdotool", "xprop", "xwininfo", "xwd", "xdg-open")
+    missing = [tool for tool in ("openbox", "trayer", "xdotool", "xprop", "xwininfo", "xwd", "xdg-open", "dbus-daemon")
                if not shutil.which(tool)]
     if missing:
         print("FAIL tools missing: " + " ".join(missing) + "\n0 passed, 1 failed")

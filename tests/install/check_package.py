@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds the .deb with CPack, unpacks it with dpkg -x into a temporary root and checks that the
-program, its desktop entry, AppStream file and icons are where a desktop looks for them, and that
-the package depends on the packages of every shared library the program needs."""
+program, its desktop entry, AppStream file, icons and Debian documents are where they belong, that
+the program is stripped and searches no folder of its own for libraries, that the package depends
+on the packages of every shared library the program needs, and that lintian finds no error."""
 import argparse
 import os
 import struct
@@ -36,6 +37,23 @@ def png_size(path):
 def needed_libraries(binary):
     lines = run("objdump", "-p", binary).splitlines()
     return [line.split()[1] for line in lines if line.split()[:1] == ["NEEDED"]]
+
+
+def library_search_paths(binary):
+    lines = run("objdump", "-p", binary).splitlines()
+    return [line.split()[1] for line in lines if line.split()[:1] in (["RPATH"], ["RUNPATH"])]
+
+
+def symbol_sections(binary):
+    """The sections a strip removes: the symbol table and the debugging information."""
+    lines = run("readelf", "-S", "--wide", binary).splitlines()
+    names = [part for line in lines for part in line.replace("]", "] ").split() if part.startswith(".")]
+    return [name for name in names if name == ".symtab" or name.startswith(".debug")]
+
+
+def lintian_errors(package):
+    result = subprocess.run(["lintian", "--no-tag-display-limit", package], capture_output=True, text=True)
+    return [line for line in result.stdout.splitlines() if line.startswith("E: ")]
 
 
 def owning_package(library):
@@ -73,8 +91,13 @@ def main():
 
         program = os.path.join(root, "usr/bin/tovrin")
         check(os.access(program, os.X_OK), "usr/bin/tovrin is an executable")
+        if os.access(program, os.X_OK):
+            check(not symbol_sections(program), f"usr/bin/tovrin is stripped (found {symbol_sections(program)})")
+            check(not library_search_paths(program),
+                  f"usr/bin/tovrin has no RPATH or RUNPATH (found {library_search_paths(program)})")
         for place in ("usr/share/applications/tovrin.desktop", "usr/share/metainfo/tovrin.metainfo.xml",
-                      "usr/share/icons/hicolor/scalable/apps/tovrin.svg"):
+                      "usr/share/icons/hicolor/scalable/apps/tovrin.svg", "usr/share/doc/tovrin/copyright",
+                      "usr/share/doc/tovrin/changelog.gz"):
             check(os.path.isfile(os.path.join(root, place)), f"{place} is installed")
         for size in ICON_SIZES:
             icon = os.path.join(root, f"usr/share/icons/hicolor/{size}x{size}/apps/tovrin.png")
@@ -93,6 +116,9 @@ def main():
             for library in needed_libraries(program):
                 owner = owning_package(library)
                 check(owner is not None and owner in depends, f"Depends covers {library} (package {owner})")
+
+        errors = lintian_errors(package)
+        check(not errors, "lintian reports no errors " + " ".join(errors))
 
     print(f"{'FAILED' if failures else 'OK'}: {len(failures)} problem(s)")
     return 1 if failures else 0

@@ -1,5 +1,7 @@
 #include "tests/support/hostile_server.h"
 
+#include "tests/support/test_paths.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -46,7 +48,7 @@ HostileServer::~HostileServer() {
 
 bool HostileServer::start(bool withBlackhole) {
     const QString portFile = scratch_.filePath(QStringLiteral("port"));
-    QStringList arguments{QStringLiteral(TOVRIN_SHARED_DIR "/tools/hostile_server.py"),
+    QStringList arguments{test_paths::sharedDir() + u'/' + QString::fromLatin1(hostileServerScript),
                           QStringLiteral("--port"),
                           QStringLiteral("0"),
                           QStringLiteral("--port-file"),
@@ -62,7 +64,7 @@ bool HostileServer::start(bool withBlackhole) {
     }
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.start(QStringLiteral(TOVRIN_PYTHON), arguments);
+    process_.start(test_paths::python(), arguments);
     if (!process_.waitForStarted(10000)) {
         qWarning("hostile server did not start");
         return false;

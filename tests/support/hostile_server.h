@@ -5,6 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// The hostile server's script, by its path in the shared folder.
+inline constexpr char hostileServerScript[] = "tools/hostile_server.py";
+
 // The shared hostile HTTP server on 127.0.0.1 in a child process; it stops with this object.
 class HostileServer {
 public:

@@ -1,5 +1,7 @@
 #include "tests/support/loopback_server.h"
 
+#include "tests/support/test_paths.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,11 +38,11 @@ LoopbackServer::~LoopbackServer() {
 }
 
 bool LoopbackServer::start(const QString& tlsCertificate, const QString& tlsKey) {
-    QStringList arguments{QStringLiteral(TOVRIN_TEST_SUPPORT_DIR "/loopback_server.py")};
+    QStringList arguments{test_paths::supportFile(QStringLiteral("loopback_server.py"))};
     if (!tlsCertificate.isEmpty())
         arguments << QStringLiteral("--tls") << tlsCertificate << tlsKey;
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral(TOVRIN_PYTHON), arguments);
+    process_.start(test_paths::python(), arguments);
     if (!process_.waitForStarted(30000))
         return false;
     // The announcement may arrive in pieces (an unbuffered interpreter writes each word): read whole lines only.

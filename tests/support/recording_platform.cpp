@@ -26,12 +26,37 @@ void RecordingTrayIcon::activate(TrayActivation activation) {
         handler_(activation);
 }
 
+void RecordingNotifications::notify(const DesktopNotification& notification,
+                                    std::function<void(std::optional<quint32>)> done) {
+    if (!serviceCapabilities) {
+        done(std::nullopt);
+        return;
+    }
+    sent.append(notification);
+    ids.append(notification.replacesId != 0 ? notification.replacesId : ++lastId_);
+    done(ids.last());
+}
+
+void RecordingNotifications::invoke(quint32 id, const QString& action) {
+    if (actionHandler_)
+        actionHandler_(id, action);
+    if (closedHandler_)
+        closedHandler_(id);
+}
+
 RecordingPlatform::RecordingPlatform()
     : transfer(std::make_unique<CurlInternetTransfer>()) {}
 
 RecordingPlatform::~RecordingPlatform() = default;
 
 Platform RecordingPlatform::platform(const QString& brandingResource) {
-    return Platform{
-        shell, beep, messages, tray, *transfer, [] { return std::make_unique<CurlHttpRequest>(); }, brandingResource};
+    return Platform{shell,
+                    beep,
+                    messages,
+                    tray,
+                    *transfer,
+                    [] { return std::make_unique<CurlHttpRequest>(); },
+                    brandingResource,
+                    {},
+                    &notifications};
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "reader/beep.h"
-#include "reader/message_box.h"
 #include "reader/platform.h"
 #include "web/internet_transfer.h"
+#include "window/beep.h"
+#include "window/message_box.h"
+#include "window/desktop_notifications.h"
 #include "window/shell_open.h"
 #include "window/tray_icon.h"
 
@@ -46,17 +47,50 @@ public:
     bool isAvailable() const override { return available; }
     void add(const TrayIconData& data) override;
     void remove(const TrayIconData& data) override;
+    void showMessage(const QString& title, const QString& text) override { messages.append({text, title}); }
     void setActivationHandler(std::function<void(TrayActivation)> handler) override { handler_ = std::move(handler); }
+    void setMessageClickHandler(std::function<void()> handler) override { messageClickHandler_ = std::move(handler); }
     void activate(TrayActivation activation);
+    // Plays the user's click on the balloon.
+    void clickMessage() {
+        if (messageClickHandler_)
+            messageClickHandler_();
+    }
 
     bool available = true;
     bool shown = false;
     int addCalls = 0;
     int removeCalls = 0;
     TrayIconData lastData;
+    // Each balloon shown, its title as the caption.
+    QList<ShownMessage> messages;
 
 private:
     std::function<void(TrayActivation)> handler_;
+    std::function<void()> messageClickHandler_;
+};
+
+// A notification service that records what it is sent and answers at once; without capabilities
+// (nullopt) it plays a desktop where no service answers. invoke() plays the user's click.
+class RecordingNotifications final : public DesktopNotifications {
+public:
+    void capabilities(std::function<void(std::optional<QStringList>)> done) override { done(serviceCapabilities); }
+    void notify(const DesktopNotification& notification, std::function<void(std::optional<quint32>)> done) override;
+    void setActionHandler(std::function<void(quint32, const QString&)> handler) override {
+        actionHandler_ = std::move(handler);
+    }
+    void setClosedHandler(std::function<void(quint32)> handler) override { closedHandler_ = std::move(handler); }
+    void invoke(quint32 id, const QString& action);
+
+    std::optional<QStringList> serviceCapabilities = QStringList{QStringLiteral("actions"), QStringLiteral("body")};
+    QList<DesktopNotification> sent;
+    // The id each notification was given, as sent.
+    QList<quint32> ids;
+
+private:
+    quint32 lastId_ = 0;
+    std::function<void(quint32, const QString&)> actionHandler_;
+    std::function<void(quint32)> closedHandler_;
 };
 
 // The stand-ins behind one main window; the network parts are the real ones.
@@ -72,5 +106,6 @@ public:
     CountingBeep beep;
     RecordingMessageBox messages;
     RecordingTrayIcon tray;
+    RecordingNotifications notifications;
     std::unique_ptr<InternetTransfer> transfer;
 };

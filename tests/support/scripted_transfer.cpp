@@ -11,6 +11,32 @@ QString valueOf(const QList<QPair<QString, QString>>& headers, const QString& na
 
 } // namespace
 
+namespace scripted {
+
+ScriptedAnswer modifiedAt(const QString& lastModified, const QString& etag) {
+    ScriptedAnswer answer;
+    answer.headers = {{QStringLiteral("Last-Modified"), lastModified}};
+    if (!etag.isEmpty())
+        answer.headers.append({QStringLiteral("ETag"), etag});
+    return answer;
+}
+
+ScriptedAnswer status(int code, const QString& reason, const QList<QPair<QString, QString>>& headers) {
+    ScriptedAnswer answer;
+    answer.status = code;
+    answer.reason = reason;
+    answer.headers = headers;
+    return answer;
+}
+
+ScriptedAnswer failing(const QString& description) {
+    ScriptedAnswer answer;
+    answer.error = RuntimeError(RuntimeError::Domain::Curl, 7, description);
+    return answer;
+}
+
+} // namespace scripted
+
 QString ScriptedTransfer::Request::header(const QString& name) const {
     return valueOf(headers, name);
 }

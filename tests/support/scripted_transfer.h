@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "web/internet_transfer.h"
 
 #include <QList>
@@ -18,6 +18,15 @@ struct ScriptedAnswer {
     // Runs inside OpenURL, while the request is "on the wire".
     std::function<void()> during;
 };
+
+// Answers that tests of the change watch script again and again.
+namespace scripted {
+// A 200 with a Last-Modified header, and an ETag when one is given.
+ScriptedAnswer modifiedAt(const QString& lastModified, const QString& etag = {});
+ScriptedAnswer status(int code, const QString& reason, const QList<QPair<QString, QString>>& headers = {});
+// OpenURL throws a transfer error with this description.
+ScriptedAnswer failing(const QString& description);
+} // namespace scripted
 
 // A transfer that answers from a script and records what it was asked. The last answer repeats.
 class ScriptedTransfer final : public InternetTransfer {

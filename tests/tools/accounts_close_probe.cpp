@@ -2,6 +2,7 @@
 // prints what the user would then see. Tests run it as another user or under resource limits.
 #include "accounts/accounts_dialog.h"
 #include "accounts/list_file.h"
+#include "reader/settings.h"
 #include "tests/support/recording_platform.h"
 
 #include <QApplication>
@@ -18,7 +19,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     RecordingMessageBox messages;
-    QPointer<Form2> dialog = new Form2(messages, listFilePath(QString::fromLocal8Bit(argv[1])));
+    QPointer<Form2> dialog =
+        new Form2(messages, listFilePath(QString::fromLocal8Bit(argv[1])), settings::defaultAccountAddress());
     dialog->Form_Load();
     dialog->readListFile();
     dialog->show();

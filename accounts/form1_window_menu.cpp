@@ -1,3 +1,5 @@
+#include "reader/main_window.h"
+
 #include "accounts/window_menu.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 #include "tests/support/loopback_server.h"
-#include "web/blocking_wait.h"
 #include "web/curl_http_request.h"
+#include "window/painting_wait.h"
 
 #include <QBasicTimer>
 #include <QCloseEvent>
@@ -41,13 +41,13 @@ void pauseBriefly() {
 
 } // namespace
 
-class BlockingWaitTest : public QObject {
+class PaintingWaitTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void anErrorOfTheWorkReachesTheCaller() {
-        QVERIFY_THROWS_EXCEPTION(RuntimeError, runWithoutFreezing([] { throw RuntimeError::overflow(); }));
-        QVERIFY(!isWaitingWithoutFreezing());
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, waitWhilePainting([] { throw RuntimeError::overflow(); }));
+        QVERIFY(!isWaitingWhilePainting());
     }
 
     void timerTicksWaitUntilTheCallerHasReturnedAndComeOnce() {
@@ -57,10 +57,10 @@ private Q_SLOTS:
         timer.setInterval(5ms);
         connect(&timer, &QTimer::timeout, [&] {
             ++ticks;
-            tickedWhileWaiting |= isWaitingWithoutFreezing();
+            tickedWhileWaiting |= isWaitingWhilePainting();
         });
         timer.start();
-        runWithoutFreezing(pauseBriefly);
+        waitWhilePainting(pauseBriefly);
         QCOMPARE(ticks, 0);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(ticks, 1);
@@ -72,7 +72,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::postEvent(&window, new QCloseEvent);
-        runWithoutFreezing(pauseBriefly);
+        waitWhilePainting(pauseBriefly);
         QCOMPARE(window.closeRequests, 0);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(window.closeRequests, 1);
@@ -95,5 +95,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BlockingWaitTest)
-#include "tst_blocking_wait.moc"
+QTEST_MAIN(PaintingWaitTest)
+#include "tst_painting_wait.moc"

@@ -2,7 +2,8 @@
 
 #include <functional>
 
-// Runs work to its end and returns only then; an exception that work throws is rethrown here.
+// Runs work to its end and returns only then, keeping the windows painting meanwhile; an exception
+// that work throws is rethrown here. Every request of the program waits this way.
 //
 // Called on the GUI thread, work runs on a worker thread while the GUI thread waits in a loop that
 // keeps the windows painting but runs none of the program's handlers:
@@ -15,11 +16,11 @@
 //    the same way and delivered after the wait;
 //  - painting, exposure, resizing and the widgets' own timers (cursor blink, animations) go on.
 // Queued calls still run; a handler that can be reached by one (e.g. a tray activation forwarded
-// from the D-Bus thread) asks isWaitingWithoutFreezing() and returns at once while it is true.
+// from the D-Bus thread) asks isWaitingWhilePainting() and returns at once while it is true.
 //
 // Called on any other thread, or without a QCoreApplication, work simply runs on the calling thread.
 // Waits may nest; each holds back what arrives during it.
-void runWithoutFreezing(const std::function<void()>& work);
+void waitWhilePainting(const std::function<void()>& work);
 
-// True while the GUI thread is inside runWithoutFreezing.
-bool isWaitingWithoutFreezing();
+// True while the GUI thread is inside waitWhilePainting.
+bool isWaitingWhilePainting();

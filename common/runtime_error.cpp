@@ -1,4 +1,4 @@
-#include "text/runtime_error.h"
+#include "common/runtime_error.h"
 
 RuntimeError::RuntimeError(Domain domain, int code, const QString& description)
     : std::runtime_error(description.toStdString())

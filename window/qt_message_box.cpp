@@ -1,4 +1,4 @@
-#include "reader/qt_message_box.h"
+#include "window/qt_message_box.h"
 
 #include <QMessageBox>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/beep.h"
+#include "window/beep.h"
 
 class QtBeep final : public Beep {
 public:

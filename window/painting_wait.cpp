@@ -1,4 +1,4 @@
-#include "web/blocking_wait.h"
+#include "window/painting_wait.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -135,13 +135,13 @@ void waitOnGuiThread(const std::function<void()>& work) {
 
 } // namespace
 
-void runWithoutFreezing(const std::function<void()>& work) {
+void waitWhilePainting(const std::function<void()>& work) {
     if (isGuiThread())
         waitOnGuiThread(work);
     else
         work();
 }
 
-bool isWaitingWithoutFreezing() {
+bool isWaitingWhilePainting() {
     return isGuiThread() && waitDepth > 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/message_box.h"
+#include "window/message_box.h"
 
 class QtMessageBox final : public MessageBox {
 public:

@@ -1,4 +1,4 @@
-#include "reader/qt_beep.h"
+#include "window/qt_beep.h"
 
 #include <QApplication>
 

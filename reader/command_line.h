@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the arguments a user started the program with ask for.
+struct CommandLine {
+    enum class Kind { Start, Help, Version, Refused };
+    Kind kind = Kind::Start;
+    // Why the arguments were refused, naming the first that is neither ours nor a complete Qt option.
+    QString refusal;
+};
+
+// Reads the arguments after the program's name, before any display is opened. "--help" or "-h" and
+// "--version" or "-v" win wherever they stand; Qt's own options (-platform NAME, -style=NAME,
+// --display NAME, -reverse, ...) are left for Qt; anything else is refused.
+CommandLine readCommandLine(const QStringList& arguments);
+
+// The short usage paragraph "--help" prints.
+QString usageText(const QString& programName);
+// The name and version "--version" prints.
+QString versionText();

@@ -1,0 +1,93 @@
+#include "window/change_message.h"
+
+#include "reader/feed_date.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int titlesShown = 3;
+// A title longer than this is cut, so that one item cannot fill the desktop's notification.
+constexpr int longestTitle = 120;
+
+QString keyOf(const ShownRow& row) {
+    if (!row.link.isEmpty())
+        return QStringLiteral("link:") + row.link;
+    return QStringLiteral("item:") + row.title + QChar(0) + row.date;
+}
+
+QString textOf(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// The rows by date, latest first; each date is read once, as a feed may bring thousands of rows.
+QVector<ShownRow> newestFirst(const QVector<ShownRow>& rows) {
+    struct Dated {
+        std::optional<qint64> date;
+        qsizetype index;
+    };
+    std::vector<Dated> order;
+    order.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        order.push_back({parseFeedDate(rows[i].date), i});
+    std::stable_sort(order.begin(), order.end(), [](const Dated& left, const Dated& right) {
+        if (left.date && right.date)
+            return *left.date > *right.date;
+        return left.date.has_value() && !right.date.has_value();
+    });
+    QVector<ShownRow> sorted;
+    sorted.reserve(rows.size());
+    for (const Dated& entry : order)
+        sorted.append(rows[entry.index]);
+    return sorted;
+}
+
+QString shownTitle(const ShownRow& row, bool markup) {
+    QString title = row.title.simplified();
+    if (title.isEmpty())
+        title = QStringLiteral("(no title)");
+    if (title.size() > longestTitle)
+        title = title.left(longestTitle - 1) + QChar(0x2026);
+    return markup ? title.toHtmlEscaped() : title;
+}
+
+} // namespace
+
+QVector<ShownRow> newRows(const FeedRows& listed, const QVector<ShownRow>& shown) {
+    QSet<QString> known;
+    known.reserve(shown.size());
+    for (const ShownRow& row : shown)
+        known.insert(keyOf(row));
+    QVector<ShownRow> rows;
+    for (const FeedRow& listedRow : listed) {
+        const ShownRow row{QString::number(listedRow.serial), textOf(listedRow.title), textOf(listedRow.date),
+                           textOf(listedRow.link)};
+        // A feed that lists one item twice tells of it once.
+        if (!known.contains(keyOf(row))) {
+            known.insert(keyOf(row));
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+ChangeMessage changeMessage(const QString& blogTitle, const QVector<ShownRow>& rows, bool markup) {
+    ChangeMessage message;
+    message.summary = blogTitle.isEmpty() ? QStringLiteral("Tovrin RSS") : blogTitle;
+    if (rows.isEmpty()) {
+        message.body = QStringLiteral("The feed has changed, with no new items.");
+        return message;
+    }
+    const QVector<ShownRow> sorted = newestFirst(rows);
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min<qsizetype>(titlesShown, sorted.size()); ++i)
+        lines << shownTitle(sorted[i], markup);
+    if (sorted.size() > titlesShown)
+        lines << QStringLiteral("and %1 more").arg(sorted.size() - titlesShown);
+    message.body = lines.join(u'\n');
+    message.link = sorted.first().link;
+    return message;
+}
