@@ -123,11 +123,13 @@ void boundTreeAllocations() {
 // Bytes of tree per node (pugixml's node is eight pointers).
 constexpr std::size_t nodeBytes = 64;
 
+// A tree this small is never refused, and a text whose tree fits it is parsed as it stands.
+constexpr std::size_t smallestTreeBudget = 1024 * 1024;
+
 // The tree a text may grow into: a real feed takes two to five times its size, the densest
 // nesting (seven bytes an element) nine times; past this it is refused.
 std::size_t treeBudgetFor(qsizetype textBytes) {
-    constexpr std::size_t floor = 1024 * 1024;
-    return std::max(floor, std::size_t(textBytes) * 10);
+    return std::max(smallestTreeBudget, std::size_t(textBytes) * 10);
 }
 
 // About as many nodes as the tree will have, found at the speed of memchr: one per "<".
@@ -205,7 +207,7 @@ XmlDocument::Outcome XmlDocument::load(QByteArray utf8) {
     if (!bytes_.isEmpty() && std::memchr(bytes_.constData(), 0, size_t(bytes_.size())))
         bytes_ = withoutRawControls(std::move(bytes_));
     // So does the pass that drops empty elements, for texts dense with elements.
-    if (estimatedNodes(bytes_) * nodeBytes > std::size_t(bytes_.size()) * 6)
+    if (estimatedNodes(bytes_) * nodeBytes > std::max(smallestTreeBudget, std::size_t(bytes_.size()) * 6))
         dropEmptyElements(bytes_);
     // Parsed in place: the document's texts point into bytes_, which lives as long as the document.
     // References are left as written (no parse_escapes) and decoded when a text is read, HTML's named
