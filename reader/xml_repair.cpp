@@ -1,5 +1,6 @@
 #include "reader/xml_repair.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -291,6 +292,26 @@ private:
 
 } // namespace
 
+namespace {
+
+bool isRawControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+} // namespace
+
 QByteArray repairedXml(QByteArrayView utf8) {
+    // Raw control characters go first, as the parse would drop them: a NUL inside "]]>" must not
+    // make this pass end a CDATA section elsewhere than the parse does.
+    if (std::any_of(utf8.begin(), utf8.end(), isRawControl)) {
+        QByteArray kept;
+        kept.reserve(utf8.size());
+        for (const char c : utf8) {
+            if (!isRawControl(c))
+                kept += c;
+        }
+        return Repair(std::string_view(kept.constData(), size_t(kept.size()))).run();
+    }
     return Repair(std::string_view(utf8.data(), size_t(utf8.size()))).run();
 }
