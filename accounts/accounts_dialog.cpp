@@ -6,6 +6,8 @@
 #include "window/twips.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -26,10 +28,11 @@ constexpr int fileBytesRole = Qt::UserRole;
 
 } // namespace
 
-Form2::Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress)
+Form2::Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress, QString startingListPath)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , messages_(messages)
     , listFilePath_(std::move(listFilePath))
+    , readPath_(startingListPath.isEmpty() ? listFilePath_ : std::move(startingListPath))
     , defaultAccountAddress_(std::move(defaultAccountAddress)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(dialogCaption);
@@ -59,7 +62,7 @@ void Form2::Form_Load() {
 
 void Form2::readListFile() {
     List1->clear();
-    const ListFileResult read = ::readListFile(listFilePath_);
+    const ListFileResult read = ::readListFile(readPath_);
     listFileKept_ = !read;
     if (!read)
         messages_.show(this, read.error, dialogCaption);
@@ -91,10 +94,25 @@ bool Form2::Form_QueryUnload() {
         const QListWidgetItem* item = List1->item(row);
         entries.append({item->text(), item->data(fileBytesRole).toByteArray()});
     }
-    const ListFileResult saved = saveListFile(listFilePath_, entries);
-    if (!saved)
-        messages_.show(this, saved.error, dialogCaption);
-    return bool(saved);
+    for (;;) {
+        QDir().mkpath(QFileInfo(listFilePath_).absolutePath());
+        const ListFileResult saved = saveListFile(listFilePath_, entries);
+        if (saved) {
+            readPath_ = listFilePath_;
+            return true;
+        }
+        const QString question =
+            saved.error + QStringLiteral("\n\nTry again, discard the changes to the list, or go back to it?");
+        switch (messages_.ask(this, question, dialogCaption,
+                              QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Retry)) {
+        case QMessageBox::Retry:
+            continue;
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+        }
+    }
 }
 
 void Form2::showEvent(QShowEvent* event) {

@@ -17,9 +17,10 @@ class Form2 : public QWidget {
     Q_OBJECT
 
 public:
-    // A dialog whose list lives in the file at listFilePath and whose "Add" appends
-    // defaultAccountAddress; file failures are told through messages.
-    Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress);
+    // A dialog whose list is saved to the file at listFilePath and read, until the first save, from
+    // startingListPath (the same file when empty), and whose "Add" appends defaultAccountAddress;
+    // file failures are told through messages.
+    Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress, QString startingListPath = {});
 
     // The dialog's load: appends the entry "Kestrin Internet".
     void Form_Load();
@@ -37,8 +38,9 @@ public:
     // From the moment `window` closes, keeps the program running until this dialog has unloaded.
     void outliveClosingOf(QWidget* window);
 
-    // Writes the list to the list file. Returns false, after a message naming the file and the reason,
-    // when the file could not be written; the old file then keeps its contents.
+    // Writes the list to the list file, creating its folder. When the file cannot be written, the old
+    // file keeps its contents and a question names the file and the reason and offers to try again, to
+    // discard the changes (true: the dialog may unload) or to go back to the dialog (false).
     bool Form_QueryUnload();
 
     QListWidget* List1 = nullptr;
@@ -48,7 +50,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // A close whose save failed is refused, so that no entry is lost.
+    // A close whose save failed is refused when the user goes back to the dialog.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,6 +59,7 @@ private:
 
     MessageBox& messages_;
     QString listFilePath_;
+    QString readPath_;
     QString defaultAccountAddress_;
     // Set while the list file must stay as it is: one that could not be read, or that is too large,
     // would lose entries the user never saw; one behind a link to a file not the user's is not ours to write.

@@ -2,12 +2,15 @@
 
 #include "accounts/accounts_dialog.h"
 #include "accounts/list_file.h"
+#include "accounts/list_file_location.h"
 #include "reader/continue_on_error.h"
 #include "reader/item_list_model.h"
 #include "reader/settings.h"
 #include "window/shell_open.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QStandardPaths>
 
 namespace {
 
@@ -39,7 +42,9 @@ void Form1::ShowAccounts() {
         return;
     }
     if (!accounts_) {
-        accounts_ = new Form2(platform_.messages, listFilePath(programFolder()), settings::defaultAccountAddress());
+        const ListFileLocation location = listFileLocation(programFolder(), userDataFolder());
+        accounts_ =
+            new Form2(platform_.messages, location.savePath, settings::defaultAccountAddress(), location.readPath);
         // A tool window keeps no program running; the dialog must, until it has saved its list.
         accounts_->outliveClosingOf(this);
         accounts_->Form_Load();
@@ -59,9 +64,11 @@ void Form1::OpenSiblingSite() {
 }
 
 void Form1::QuitApplication() {
-    // The dialog saves its list as its own close would; a failed save is told, and the ending goes on.
+    // The dialog saves its list as its own close would; when its save fails and the user goes back
+    // to the dialog, the program goes on.
     if (accounts_) {
-        accounts_->Form_QueryUnload();
+        if (!accounts_->Form_QueryUnload())
+            return;
         delete accounts_;
     }
     close();
@@ -70,4 +77,10 @@ void Form1::QuitApplication() {
 
 QString Form1::programFolder() const {
     return platform_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : platform_.programFolder;
+}
+
+QString Form1::userDataFolder() const {
+    if (!platform_.userDataFolder.isEmpty())
+        return platform_.userDataFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }

@@ -2,6 +2,8 @@
 
 #include "accounts/window_menu.h"
 
+#include "window/painting_wait.h"
+
 #include <QAction>
 
 QVector<WindowMenuEntry> windowMenuEntries() {
@@ -24,6 +26,8 @@ void Form1::createWindowMenu() {
         action->setShortcut(entry.shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, entry.operation);
+        // Its shortcut pressed while a request waits ends the request at once; the quit follows.
+        action->setProperty(endsWaitsProperty, entry.operation == &Form1::QuitApplication);
         addAction(action);
     }
 }

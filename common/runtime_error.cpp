@@ -14,6 +14,10 @@ RuntimeError RuntimeError::overflow() {
     return {Domain::Runtime, Overflow, QStringLiteral("Overflow")};
 }
 
+RuntimeError RuntimeError::userInterrupt() {
+    return {Domain::Runtime, UserInterrupt, QStringLiteral("The request was cancelled")};
+}
+
 RuntimeError RuntimeError::subscriptOutOfRange() {
     return {Domain::Runtime, SubscriptOutOfRange, QStringLiteral("Subscript out of range")};
 }

@@ -15,12 +15,15 @@ public:
     static constexpr int InvalidArgument = 5;
     static constexpr int Overflow = 6;
     static constexpr int SubscriptOutOfRange = 9;
+    // The user cut the work short (closed the window or quit while a request waited).
+    static constexpr int UserInterrupt = 18;
 
     RuntimeError(Domain domain, int code, const QString& description);
 
     static RuntimeError invalidArgument();
     static RuntimeError overflow();
     static RuntimeError subscriptOutOfRange();
+    static RuntimeError userInterrupt();
 
     Domain domain() const { return domain_; }
     int code() const { return code_; }

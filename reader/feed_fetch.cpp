@@ -1,6 +1,7 @@
 #include "reader/feed_fetch.h"
 
 #include "common/runtime_error.h"
+#include "web/feed_accept.h"
 #include "web/xml_web.h"
 
 #include <QUrl>
@@ -29,7 +30,7 @@ FeedAnswer fetchFeedAnswer(clsXMLWeb& web, const QString& address) {
     FeedAnswer answer;
     const QString host = QUrl::fromUserInput(address.trimmed()).host();
     try {
-        answer.body = web.GetDataAsBytes(address);
+        answer.body = web.GetDataAsBytes(address, feedAcceptHeader());
     } catch (const RuntimeError& error) {
         answer.failure = TransferFailure{failureKind(error), host, error.description()};
         return answer;

@@ -9,6 +9,8 @@
 #include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
+#include "window/cut_off_text_tooltips.h"
+#include "window/last_column_fit.h"
 #include "window/message_box.h"
 #include "window/twips.h"
 
@@ -94,8 +96,10 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     setWindowTitle(QStringLiteral("Kestrin Tovrin 1.0"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/icon16.png")));
     setFixedSize(px(6855), px(4905));
+    // A fixed white background takes a fixed dark text, readable under a dark palette too.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
 
@@ -155,14 +159,15 @@ void Form1::createItemList() {
     ListView1->setColumnWidth(0, px(700));
     ListView1->setColumnWidth(1, px(3640));
     ListView1->setColumnWidth(2, px(2500));
+    ListView1->setItemDelegate(new CutOffTextTooltips(ListView1));
+    new LastColumnFit(ListView1);
 }
 
-// A flat strip: white like the window, with a one-pixel border in the system's window-text colour.
+// A flat strip: white like the window, with a one-pixel border in the window's dark text colour.
 void Form1::createStatusStrip() {
     Label2 = makeLabel<QLabel>(this, "Label2", twipsRect(0, 4560, 6855, 330));
     Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label2->setLineWidth(1);
-    setTextColour(Label2, QApplication::palette().color(QPalette::WindowText));
 
     Label9 = makeLabel<QLabel>(this, "Label9", twipsRect(120, 4605, 615, 255), QStringLiteral("Update :"));
     Labelx = makeLabel<QLabel>(this, "Labelx", twipsRect(840, 4605, 2295, 255), QStringLiteral("Label9"));
@@ -222,8 +227,11 @@ void Form1::enableFullRowSelection() {
 // that the first good check finds a change.
 void Form1::readFirstStamp() {
     watch_->check(Label7->text(), Labelx->text(), [this](const ChangeWatch::Outcome& outcome) {
-        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp)
+        if (outcome.kind == ChangeWatch::Outcome::Kind::NewStamp) {
             Labelx->setText(outcome.stamp);
+            stampRead_ = true;
+        }
+        updateTrayToolTip();
     });
 }
 
@@ -236,6 +244,8 @@ void Form1::Timer1_Timer() {
             Labelx->setText(outcome.stamp);
             platform_.beep.beep();
             announceChange(outcome.document, outcome.contentType);
+            stampRead_ = true;
+            updateTrayToolTip();
             break;
         case ChangeWatch::Outcome::Kind::Failed:
             platform_.messages.show(this, outcome.error, settings::programTitle());

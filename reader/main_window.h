@@ -30,8 +30,9 @@ enum class Action;
 //
 // Requests are synchronous, yet the window never freezes: while one runs, the window goes on
 // painting and none of its handlers run (waitWhilePainting, window/painting_wait.h). Input, timer
-// ticks, closing and minimising wait until the request is over; a handler that a queued call can
-// still reach, such as a tray activation, defers itself. A message box lets events through too.
+// ticks, closing and minimising wait until the request is over, and then arrive at once; closing
+// the window or quitting also cuts the request short. A handler that a queued call can still reach,
+// such as a tray activation or a tray menu choice, defers itself. A message box lets events through too.
 class Form1 : public QWidget {
     Q_OBJECT
 
@@ -76,6 +77,9 @@ public:
     void Form_QueryUnload();
     // Minimises the window the way the window manager does, so that it goes to the tray.
     void minimiseToTray();
+    // The error of an outage, which the tray icon's tooltip shows in place of the last stamp;
+    // empty once the outage is over.
+    void setTrayError(const QString& error);
     // Shows the window in its normal state in front of the others, from the tray too.
     void restoreWindow();
 
@@ -132,6 +136,9 @@ private:
     // Tray icon actions (window/form1_tray.cpp).
     void onTrayActivated(TrayActivation activation);
     void applyTrayAction(tray::Action action);
+    void chooseTrayMenuEntry(void (Form1::*operation)());
+    // The blog's title with the last stamp, or with the outage's error.
+    void updateTrayToolTip();
 
     // Adds the rows' links to the link list (reader/form1_listing.cpp).
     void showLinks(const FeedRows& rows);
@@ -143,6 +150,7 @@ private:
     // The context menu and its shortcuts (accounts/form1_window_menu.cpp), and what its operations need.
     void createWindowMenu();
     QString programFolder() const;
+    QString userDataFolder() const;
 
     // Tells the user which items a change of the feed brought (window/form1_notifications.cpp):
     // read from the watch's own answer when it has a document, else with one request.
@@ -157,6 +165,9 @@ private:
     std::unique_ptr<ChangeWatch> watch_;
     QString lastListingFailure_;
     TrayIconData trayIconData;
+    QString trayError_;
+    // Whether Labelx shows a stamp read from the feed rather than its design-time caption.
+    bool stampRead_ = false;
     bool centred_ = false;
     // The accounts dialog while it is loaded; it deletes itself when it unloads.
     QPointer<Form2> accounts_;

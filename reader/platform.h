@@ -23,8 +23,11 @@ struct Platform {
     HttpRequestFactory requests;
     // Where the branding record is read from; a Qt resource compiled into the program.
     QString brandingResource = QStringLiteral(":/CUSTOM/101");
-    // The folder that holds the accounts list file; empty for the program's own folder.
+    // The program's folder, which holds the accounts list file where the user may write there; empty
+    // for the program's own folder.
     QString programFolder;
     // The desktop's notification service; null where the program tells of changes in the tray only.
     DesktopNotifications* notifications = nullptr;
+    // Where the list file goes otherwise; empty for the user's data folder (QStandardPaths::AppDataLocation).
+    QString userDataFolder;
 };

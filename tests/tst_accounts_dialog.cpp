@@ -110,8 +110,9 @@ struct ProbeRun {
         return writeBytes(path, contents) && QFile::copy(QStringLiteral(ACCOUNTS_CLOSE_PROBE), executable) &&
                ::chmod(qPrintable(probeFolder.path()), 0755) == 0;
     }
-    // Runs the probe, through setpriv when one is given, under a file-size limit when one is given.
-    bool run(const QString& setpriv, int fileSizeLimit, bool killedByTheLimit) {
+    // Runs the probe, through setpriv when one is given, under a file-size limit when one is given,
+    // with a user data folder when one is given.
+    bool run(const QString& setpriv, int fileSizeLimit, bool killedByTheLimit, const QString& userData = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("HOME"), probeFolder.path());
@@ -125,10 +126,13 @@ struct ProbeRun {
                 if (!killedByTheLimit)
                     ::signal(SIGXFSZ, SIG_IGN);
             });
+        QStringList arguments{folder.path()};
+        if (!userData.isEmpty())
+            arguments << userData;
         if (setpriv.isEmpty())
-            process.start(executable, {folder.path()});
+            process.start(executable, arguments);
         else
-            process.start(setpriv, becomeNobody + QStringList{executable, folder.path()});
+            process.start(setpriv, becomeNobody + QStringList{executable} + arguments);
         return process.waitForFinished(60000);
     }
 
@@ -313,11 +317,16 @@ private Q_SLOTS:
 
     void quitApplicationSavesAnOpenDialogFirst_data() {
         QTest::addColumn<bool>("saveFails");
-        QTest::newRow("save succeeds") << false;
-        QTest::newRow("save fails: the ending goes on") << true;
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("save succeeds") << false << QMessageBox::NoButton << true;
+        QTest::newRow("save fails, changes discarded: the ending goes on") << true << QMessageBox::Discard << true;
+        QTest::newRow("save fails, back to the dialog: the program goes on") << true << QMessageBox::Cancel << false;
     }
     void quitApplicationSavesAnOpenDialogFirst() {
         QFETCH(bool, saveFails);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, ends);
         Accounts accounts;
         accounts.window->show();
         Form2* dialog = accounts.showAccounts();
@@ -325,13 +334,55 @@ private Q_SLOTS:
         dialog->Command1->click();
         if (saveFails)
             QVERIFY(QDir().mkdir(accounts.path()));
+        accounts.stand_ins.messages.answers = {answer};
 
         accounts.window->QuitApplication();
-        QVERIFY(loadedDialogs().isEmpty());
-        QVERIFY(!accounts.window->isVisible());
+        QCOMPARE(loadedDialogs().isEmpty(), ends);
+        QCOMPARE(accounts.window->isVisible(), !ends);
         QCOMPARE(accounts.stand_ins.messages.shown.size(), saveFails ? 1 : 0);
         if (!saveFails)
             QCOMPARE(fileBytes(accounts.path()), (added + "\r\n").toLocal8Bit());
+    }
+
+    // Each answer to a failed save, the cause of the failure gone or not before the answer.
+    void aFailedSaveAsksToRetryDiscardOrGoBack_data() {
+        QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+        QTest::addColumn<bool>("causeRemovedFirst");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("saved");
+        using Buttons = QList<QMessageBox::StandardButton>;
+        QTest::newRow("retry once the cause is gone: saved")
+            << Buttons{QMessageBox::Retry} << true << false << 1 << true;
+        QTest::newRow("retry, fails again, then discard")
+            << Buttons{QMessageBox::Retry, QMessageBox::Discard} << false << false << 2 << false;
+        QTest::newRow("go back: the dialog stays with its entries")
+            << Buttons{QMessageBox::Cancel} << false << true << 1 << false;
+    }
+    void aFailedSaveAsksToRetryDiscardOrGoBack() {
+        QFETCH(QList<QMessageBox::StandardButton>, answers);
+        QFETCH(bool, causeRemovedFirst);
+        QFETCH(bool, staysOpen);
+        QFETCH(int, questions);
+        QFETCH(bool, saved);
+        Accounts accounts;
+        QPointer<Form2> dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        dialog->Command1->click();
+        QVERIFY(QDir().mkdir(accounts.path()));
+        accounts.stand_ins.messages.answers = answers;
+        if (causeRemovedFirst)
+            accounts.stand_ins.messages.onShow = [&] { QDir().rmdir(accounts.path()); };
+
+        dialog->Command7->click();
+        QTest::qWait(0);
+        QCOMPARE(bool(dialog) && dialog->isVisible(), staysOpen);
+        QCOMPARE(accounts.stand_ins.messages.shown.size(), questions);
+        QCOMPARE(accounts.stand_ins.messages.askedButtons,
+                 QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel);
+        if (staysOpen)
+            QCOMPARE(entriesOf(dialog), QStringList{added});
+        QCOMPARE(QFileInfo(accounts.path()).isFile(), saved);
     }
 
     void theProgramEndsOnceBothWindowsHaveClosed_data() {
@@ -425,6 +476,53 @@ private Q_SLOTS:
         QVERIFY(::chmod(qPrintable(probe.path), 0644) == 0);
         QCOMPARE(fileBytes(probe.path), oldFile);
         QCOMPARE(QDir(probe.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listxml.txt"});
+    }
+
+    // The user (not root) may write in the program's folder or not; a list saved in the user's data
+    // folder before may be there or not.
+    void theListFileLivesWhereTheUserMayWrite_data() {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QByteArray>("savedBefore");
+        QTest::addColumn<QByteArray>("inProgramFolder");
+        QTest::addColumn<QByteArray>("inUserData");
+        const QByteArray withAdded = oldFile + (added + "\r\n").toLocal8Bit();
+        QTest::newRow("writable program folder: stays there") << 0755 << QByteArray() << withAdded << QByteArray();
+        QTest::newRow("installed: the program folder's list starts the user's")
+            << 0555 << QByteArray() << oldFile << withAdded;
+        QTest::newRow("installed, saved before: the user's list is read")
+            << 0555 << QByteArray("mine\r\n") << oldFile << QByteArray("mine\r\n") + (added + "\r\n").toLocal8Bit();
+    }
+    void theListFileLivesWhereTheUserMayWrite() {
+        QFETCH(int, folderMode);
+        QFETCH(QByteArray, savedBefore);
+        QFETCH(QByteArray, inProgramFolder);
+        QFETCH(QByteArray, inUserData);
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (!canRunAsNobody(setpriv))
+            QSKIP("needs root, setpriv and a temporary folder that other users can enter");
+        ProbeRun probe;
+        QVERIFY(probe.prepare(oldFile));
+        // The user data folder does not exist yet; its parent is the user's.
+        QTemporaryDir home;
+        const QString userData = home.filePath(QStringLiteral("share/tovrin"));
+        QVERIFY(::chown(qPrintable(home.path()), nobody, nobody) == 0);
+        if (!savedBefore.isEmpty())
+            QVERIFY(QDir().mkpath(userData) && writeBytes(listFilePath(userData), savedBefore));
+        QVERIFY(::chown(qPrintable(probe.folder.path()), nobody, nobody) == 0);
+        QVERIFY(::chown(qPrintable(probe.path), nobody, nobody) == 0);
+        QVERIFY(::chmod(qPrintable(probe.folder.path()), mode_t(folderMode)) == 0);
+        QVERIFY(QProcess::execute(QStringLiteral("chown"), {"-R", "65534:65534", home.path()}) == 0);
+
+        QVERIFY(probe.run(setpriv, 0, false, userData));
+        QCOMPARE(probe.process.exitCode(), 0);
+        const ProbeOutcome outcome = parseProbeOutput(probe.process.readAllStandardOutput());
+        QCOMPARE(outcome.messages, QStringList());
+        QVERIFY(!outcome.open);
+        QCOMPARE(fileBytes(probe.path), inProgramFolder);
+        if (inUserData.isEmpty())
+            QVERIFY(!QFileInfo::exists(listFilePath(userData)));
+        else
+            QCOMPARE(fileBytes(listFilePath(userData)), inUserData);
     }
 
     void aSaveKilledBeforeTheRenameLeavesTheOldFile() {

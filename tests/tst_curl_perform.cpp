@@ -67,6 +67,8 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].method, QByteArray("PUT"));
         QCOMPARE(seen[0].header("X-Token"), QByteArray("t"));
+        QCOMPARE(seen[0].header("User-Agent"), programUserAgent());
+        QVERIFY(programUserAgent().startsWith("Tovrin/") && programUserAgent().endsWith("/rss/)"));
         QCOMPARE(seen[0].header("Expect"), QByteArray());
         QCOMPARE(seen[0].body, QByteArray("payload"));
     }
@@ -119,6 +121,51 @@ private Q_SLOTS:
         long newConnections = -1;
         curl_easy_getinfo(easy.get(), CURLINFO_NUM_CONNECTS, &newConnections);
         QCOMPARE(newConnections, 0L);
+    }
+
+    // The server ignores the conditional headers and sends its whole megabyte each time.
+    void aWholeAnswerOfTheKnownVersionIsReadOnlyToItsHeaders_data() {
+        QTest::addColumn<QByteArray>("knownLastModified");
+        QTest::addColumn<QByteArray>("knownEtag");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("skipped");
+        const QByteArray sunday = "Sun, 06 Nov 1994 08:49:37 GMT";
+        QTest::newRow("both the same") << sunday << QByteArray("\"v1\"") << 200 << true;
+        QTest::newRow("only a known date, the same") << sunday << QByteArray() << 200 << true;
+        QTest::newRow("only a known tag, the same") << QByteArray() << QByteArray("\"v1\"") << 200 << true;
+        QTest::newRow("same date, new tag") << sunday << QByteArray("\"v0\"") << 200 << false;
+        QTest::newRow("new date, same tag")
+            << QByteArray("Sat, 05 Nov 1994 08:49:37 GMT") << QByteArray("\"v1\"") << 200 << false;
+        QTest::newRow("nothing known") << QByteArray() << QByteArray() << 200 << false;
+        QTest::newRow("an error page with the same headers") << sunday << QByteArray("\"v1\"") << 500 << false;
+    }
+    void aWholeAnswerOfTheKnownVersionIsReadOnlyToItsHeaders() {
+        QFETCH(QByteArray, knownLastModified);
+        QFETCH(QByteArray, knownEtag);
+        QFETCH(int, status);
+        QFETCH(bool, skipped);
+        const QByteArray body(1024 * 1024, 'x');
+        server_.setRoute("/feed",
+                         {.status = status,
+                          .body = body,
+                          .headers = {{"Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT"}, {"ETag", "\"v1\""}}});
+        CurlRequest request = get(server_.url("/feed"));
+        request.stopIfUnchanged = CurlRequest::KnownVersion{knownLastModified, knownEtag};
+        CurlEasy easy;
+        const CurlResponse response = performCurlRequest(easy, request);
+        QCOMPARE(response.status(), status);
+        QCOMPARE(response.bodySkipped, skipped);
+        QCOMPARE(response.body, skipped ? QByteArray() : body);
+        QCOMPARE(response.headers.value("ETag"), QByteArray("\"v1\""));
+    }
+
+    void aRedirectIsFollowedBeforeTheKnownVersionIsLookedFor() {
+        server_.setRoute("/old", {.status = 302, .headers = {{"Location", "/new"}, {"ETag", "\"v1\""}}});
+        server_.setRoute("/new", {.body = "new version", .headers = {{"ETag", "\"v2\""}}});
+        CurlRequest request = get(server_.url("/old"));
+        request.stopIfUnchanged = CurlRequest::KnownVersion{{}, "\"v1\""};
+        CurlEasy easy;
+        QCOMPARE(performCurlRequest(easy, request).body, QByteArray("new version"));
     }
 
     void bodiesOverTheCapFail_data() {

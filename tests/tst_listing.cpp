@@ -1,6 +1,8 @@
 #include "reader/item_list_model.h"
 #include "reader/main_window.h"
 #include "tests/support/loopback_server.h"
+#include "web/curl_perform.h"
+#include "web/feed_accept.h"
 #include "tests/support/recording_platform.h"
 
 #include <QLabel>
@@ -183,6 +185,8 @@ private Q_SLOTS:
         QVERIFY(!requests.isEmpty());
         QCOMPARE(requests.first().method, QByteArray("GET"));
         QCOMPARE(requests.first().target, QByteArray("/feed.xml"));
+        QCOMPARE(requests.first().header("Accept"), feedAcceptHeader().toLatin1());
+        QCOMPARE(requests.first().header("User-Agent"), programUserAgent());
     }
 
 private:

@@ -1,10 +1,13 @@
 #include "common/runtime_error.h"
 #include "tests/support/loopback_server.h"
-#include "web/curl_http_request.h"
 #include "window/painting_wait.h"
+#include "web/curl_http_request.h"
+#include "web/curl_perform.h"
 
+#include <QAction>
 #include <QBasicTimer>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -37,6 +40,39 @@ private:
 
 void pauseBriefly() {
     std::this_thread::sleep_for(200ms);
+}
+
+// A window that writes down the input it gets, in order.
+class InputRecorder : public QWidget {
+public:
+    InputRecorder() { resize(200, 100); }
+    QStringList input;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { input << QStringLiteral("press"); }
+    void mouseReleaseEvent(QMouseEvent*) override { input << QStringLiteral("release"); }
+    void keyPressEvent(QKeyEvent* event) override { input << event->text(); }
+};
+
+// Runs action on the GUI thread while the wait that follows is in progress, as input arrives there.
+template <typename Action> void duringTheWait(QObject* context, Action action) {
+    QMetaObject::invokeMethod(context, action, Qt::QueuedConnection);
+}
+
+// A request that a server answers only after 30 s; returns how long it took to end.
+qint64 msUntilAHangingRequestEnds(LoopbackServer& server) {
+    server.setRoute("/hang", {.body = "late", .delayMs = 30000});
+    CurlHttpRequest request;
+    request.open(QStringLiteral("GET"), server.url("/hang"));
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        request.send();
+    } catch (const RuntimeError& error) {
+        if (!isCancelledRequest(error))
+            throw;
+    }
+    return clock.elapsed();
 }
 
 } // namespace
@@ -76,6 +112,89 @@ private Q_SLOTS:
         QCOMPARE(window.closeRequests, 0);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(window.closeRequests, 1);
+    }
+
+    void inputMadeDuringTheWaitArrivesInOrderOnTheFirstPassAfterIt() {
+        InputRecorder window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWindow* handle = window.windowHandle();
+        duringTheWait(&window, [handle] {
+            QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(20, 20));
+            QTest::keyClick(handle, Qt::Key_A);
+            QTest::keyClick(handle, Qt::Key_B);
+        });
+        waitWhilePainting([] { std::this_thread::sleep_for(1s); });
+        QCOMPARE(window.input, QStringList());
+        QCoreApplication::processEvents();
+        QCOMPARE(window.input, QStringList({"press", "release", "a", "b"}));
+    }
+
+    void aShortcutMadeDuringTheWaitTriggersAfterIt() {
+        QWidget window;
+        auto* action = new QAction(&window);
+        action->setShortcut(Qt::CTRL | Qt::Key_M);
+        window.addAction(action);
+        int triggered = 0;
+        connect(action, &QAction::triggered, [&] { ++triggered; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWindow* handle = window.windowHandle();
+        duringTheWait(&window, [handle] { QTest::keyClick(handle, Qt::Key_M, Qt::ControlModifier); });
+        waitWhilePainting(pauseBriefly);
+        QCOMPARE(triggered, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(triggered, 1);
+    }
+
+    // The close reaches the window as the window system's close does, and ends the request long
+    // before the server would answer; the window then closes on the first pass of the event loop.
+    void closingTheWindowDuringAHangingRequestEndsItAndCloses() {
+        LoopbackServer server;
+        QVERIFY(server.start());
+        RepaintingWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWindow* handle = window.windowHandle();
+        std::jthread user([handle] {
+            std::this_thread::sleep_for(300ms);
+            QCoreApplication::postEvent(handle, new QCloseEvent);
+        });
+        QVERIFY(msUntilAHangingRequestEnds(server) < 10'000);
+        QCOMPARE(window.closeRequests, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.closeRequests, 1);
+        QVERIFY(!window.isVisible());
+    }
+
+    void aQuitDuringAHangingRequestEndsIt_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("quit shortcut") << "shortcut";
+        QTest::newRow("quit request from another thread") << "quit event";
+        QTest::newRow("queued call") << "end waits";
+    }
+    void aQuitDuringAHangingRequestEndsIt() {
+        QFETCH(QString, how);
+        LoopbackServer server;
+        QVERIFY(server.start());
+        QWidget window;
+        auto* quit = new QAction(&window);
+        quit->setShortcut(Qt::CTRL | Qt::Key_Q);
+        quit->setProperty(endsWaitsProperty, true);
+        window.addAction(quit);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWindow* handle = window.windowHandle();
+        std::jthread user([&] {
+            std::this_thread::sleep_for(300ms);
+            if (how == "shortcut")
+                duringTheWait(&window, [handle] { QTest::keyClick(handle, Qt::Key_Q, Qt::ControlModifier); });
+            else if (how == "quit event")
+                QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+            else
+                duringTheWait(&window, [] { endWaitsEarly(); });
+        });
+        QVERIFY(msUntilAHangingRequestEnds(server) < 10'000);
     }
 
     void theWindowKeepsRepaintingDuringADrippedResponse() {

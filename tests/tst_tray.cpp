@@ -194,6 +194,49 @@ private Q_SLOTS:
     }
 
 private:
+    void theMenuRestoresRefreshesAndQuits() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        QStringList texts;
+        for (const TrayMenuEntry& entry : stand_ins.tray.menu)
+            texts << entry.text;
+        QCOMPARE(texts, (QStringList{"Restore", "Refresh", "Quit"}));
+        window.minimiseToTray();
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(stand_ins.tray.choose(QStringLiteral("Restore")));
+        QTRY_VERIFY(window.isVisible());
+        QVERIFY(stand_ins.tray.choose(QStringLiteral("Quit")));
+        QVERIFY(!window.isVisible());
+    }
+
+    // A choice from the desktop's menu arrives as a queued call, also while a request waits.
+    void aMenuChoiceDuringAWaitActsWhenTheWaitIsOver() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        window.minimiseToTray();
+        QTRY_VERIFY(!window.isVisible());
+        QMetaObject::invokeMethod(
+            &window, [&] { stand_ins.tray.choose(QStringLiteral("Restore")); }, Qt::QueuedConnection);
+        waitWhilePainting([] { QThread::msleep(200); });
+        QVERIFY(!window.isVisible());
+        QTRY_VERIFY(window.isVisible());
+    }
+
+    void theTooltipIsTheBlogsTitleWithTheLastStampOrTheError() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform(offlineBranding));
+        showLoaded(window);
+        // Offline: no stamp has been read yet.
+        QCOMPARE(stand_ins.tray.toolTip, QStringLiteral("The Example Blog"));
+        window.setTrayError(QStringLiteral("Last check failed at 14:05: blog.example did not answer"));
+        QCOMPARE(stand_ins.tray.toolTip,
+                 QStringLiteral("The Example Blog\nLast check failed at 14:05: blog.example did not answer"));
+        window.setTrayError({});
+        QCOMPARE(stand_ins.tray.toolTip, QStringLiteral("The Example Blog"));
+    }
+
     static void showLoaded(Form1& window) {
         window.Form_Load();
         window.show();

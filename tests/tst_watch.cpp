@@ -1,5 +1,7 @@
 #include "tests/support/scripted_transfer.h"
 #include "web/change_watch.h"
+#include "web/curl_perform.h"
+#include "web/feed_accept.h"
 #include "web/modification_stamp.h"
 
 #include <QtTest>
@@ -157,13 +159,31 @@ private Q_SLOTS:
     void checksAreConditionalAndA304IsNoChange() {
         Watched watched;
         watched.check(modifiedAt(sunday, QStringLiteral("\"v1\"")));
-        QVERIFY(watched.transfer.requests.at(0).headers.isEmpty());
+        const ScriptedTransfer::Request& first = watched.transfer.requests.at(0);
+        QVERIFY(first.header(QStringLiteral("If-Modified-Since")).isEmpty());
+        QVERIFY(first.known.lastModified.isEmpty() && first.known.etag.isEmpty());
+        QCOMPARE(first.header(QStringLiteral("Accept")), feedAcceptHeader());
         watched.check(status(304, QStringLiteral("Not Modified")));
         const ScriptedTransfer::Request& check = watched.transfer.requests.at(1);
         QCOMPARE(check.header(QStringLiteral("If-Modified-Since")), sunday);
         QCOMPARE(check.header(QStringLiteral("If-None-Match")), QStringLiteral("\"v1\""));
+        // A server that ignores both still costs no body: the transfer stops at this version's headers.
+        QCOMPARE(check.known.lastModified, sunday);
+        QCOMPARE(check.known.etag, QStringLiteral("\"v1\""));
         QCOMPARE(watched.lastKind(), Kind::NoChange);
         QCOMPARE(watched.shown, QStringLiteral("Sun, 06 Nov 1994 08:49"));
+    }
+
+    void aCheckCutShortByACloseReportsNothing() {
+        Watched watched;
+        ScriptedAnswer cancelled;
+        cancelled.error = RuntimeError::userInterrupt();
+        QVERIFY(isCancelledRequest(*cancelled.error));
+        // A callback's own abort (a refused redirect) is a failure to report, not a cancel.
+        QVERIFY(!isCancelledRequest(RuntimeError(RuntimeError::Domain::Curl, CURLE_ABORTED_BY_CALLBACK, {})));
+        watched.check(cancelled);
+        QCOMPARE(watched.lastKind(), Kind::NoChange);
+        QCOMPARE(watched.shown, QStringLiteral("Label9"));
     }
 
     void aFailedCheckIsReportedAndTheNextCheckGoesOn_data() {

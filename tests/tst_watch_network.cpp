@@ -5,6 +5,8 @@
 #include "tests/support/recording_platform.h"
 #include "tests/support/shared_folder.h"
 #include "web/curl_internet_transfer.h"
+#include "web/curl_perform.h"
+#include "web/feed_accept.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -61,6 +63,26 @@ private Q_SLOTS:
         QCOMPARE(requests.at(0).target, QByteArray("/feed.xml"));
         QCOMPARE(requests.at(1).header("If-Modified-Since"), lastModified);
         QCOMPARE(requests.at(1).header("If-None-Match"), QByteArray("\"v7\""));
+        QCOMPARE(requests.at(1).header("User-Agent"), programUserAgent());
+        QCOMPARE(requests.at(1).header("Accept"), feedAcceptHeader().toLatin1());
+    }
+
+    // The server answers every request in full; told the version it has, the transfer stops at the
+    // headers that show that version again.
+    void aServerIgnoringTheValidatorsCostsOnlyItsHeaders() {
+        const QByteArray feed(1024 * 1024, 'x');
+        loopback_.setRoute(
+            "/feed.xml",
+            {.body = feed, .headers = {{"Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT"}, {"ETag", "\"v7\""}}});
+        CurlInternetTransfer transfer;
+        const QString address = loopback_.hostAndPath("/feed.xml");
+        QCOMPARE(transfer.OpenURL(address), feed);
+        const InternetTransfer::KnownVersion known{transfer.GetHeader(QStringLiteral("Last-modified")),
+                                                   transfer.GetHeader(QStringLiteral("ETag"))};
+        QCOMPARE(transfer.OpenURL(address, {}, known), QByteArray());
+        QCOMPARE(transfer.ResponseCode(), 200);
+        QCOMPARE(transfer.GetHeader(QStringLiteral("ETag")), QStringLiteral("\"v7\""));
+        QCOMPARE(transfer.OpenURL(address, {}, {known.lastModified, QStringLiteral("\"v6\"")}), feed);
     }
 
     void hostileStampsFollowTheStampRule_data() {

@@ -57,6 +57,13 @@ private Q_SLOTS:
         QCOMPARE(watched.transfer->cancelCalls, 1);
     }
 
+    void theTrayTooltipFollowsTheStamp() {
+        WatchedWindow watched(modifiedAt(sunday));
+        QCOMPARE(watched.stand_ins.tray.toolTip, QStringLiteral("The Example Blog\nUpdate : Sun, 06 Nov 1994 08:49"));
+        watched.tick(modifiedAt(monday));
+        QCOMPARE(watched.stand_ins.tray.toolTip, QStringLiteral("The Example Blog\nUpdate : Mon, 07 Nov 1994 10:15"));
+    }
+
     void aChangedStampBeepsTwiceAndTheSameStampAgainDoesNothing() {
         WatchedWindow watched(modifiedAt(sunday));
         watched.tick(modifiedAt(monday));

@@ -1,6 +1,8 @@
 #include "web/change_watch.h"
 
 #include "common/runtime_error.h"
+#include "web/curl_perform.h"
+#include "web/feed_accept.h"
 #include "web/internet_transfer.h"
 
 #include <QDateTime>
@@ -35,7 +37,9 @@ bool ChangeWatch::mayCheckNow() const {
 
 ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& stampOnShow) {
     try {
-        const QByteArray document = transfer_.OpenURL(address, watch::conditionalHeaders(validators_));
+        InternetTransfer::RequestHeaders headers = watch::conditionalHeaders(validators_);
+        headers.append({QStringLiteral("Accept"), feedAcceptHeader()});
+        const QByteArray document = transfer_.OpenURL(address, headers, {validators_.lastModified, validators_.etag});
         const watch::Response response{
             transfer_.ResponseCode(), transfer_.ResponseReason(), transfer_.GetHeader(QStringLiteral("Last-modified")),
             transfer_.GetHeader(QStringLiteral("ETag")), transfer_.GetHeader(QStringLiteral("Retry-After"))};
@@ -47,6 +51,9 @@ ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& sta
         }
         return outcome;
     } catch (const RuntimeError& error) {
+        // A close or quit during the check cut it short: the window is going away, nothing to report.
+        if (isCancelledRequest(error))
+            return {Outcome::Kind::NoChange, {}, {}};
         return failed(error.description());
     } catch (const std::exception& error) {
         return failed(QString::fromLocal8Bit(error.what()));

@@ -18,12 +18,17 @@ void initializeCurlOnce() {
 CurlEasy::CurlEasy() {
     initializeCurlOnce();
     handle_ = curl_easy_init();
-    if (!handle_)
+    multi_ = curl_multi_init();
+    if (!handle_ || !multi_) {
+        curl_multi_cleanup(multi_);
+        curl_easy_cleanup(handle_);
         throw RuntimeError(RuntimeError::Domain::Curl, CURLE_FAILED_INIT,
                            QStringLiteral("Could not create an HTTP request handle"));
+    }
 }
 
 CurlEasy::~CurlEasy() {
+    curl_multi_cleanup(multi_);
     curl_easy_cleanup(handle_);
 }
 

@@ -2,8 +2,9 @@
 
 #include <curl/curl.h>
 
-// One libcurl easy handle. Reusing it across requests keeps its connections (and their TLS
-// sessions) alive; curl_easy_reset() between requests clears the options but not the connections.
+// One libcurl easy handle and the multi handle it runs on. The multi handle holds the connection
+// cache: reusing the pair across requests keeps their connections (and TLS sessions) alive;
+// curl_easy_reset() between requests clears the options but not the connections.
 class CurlEasy {
 public:
     // Throws RuntimeError when libcurl cannot make a handle.
@@ -13,9 +14,12 @@ public:
     CurlEasy& operator=(const CurlEasy&) = delete;
 
     CURL* get() const { return handle_; }
+    // Runs the transfers of get(); curl_multi_wakeup() on it may be called from any thread.
+    CURLM* multi() const { return multi_; }
 
 private:
     CURL* handle_;
+    CURLM* multi_;
 };
 
 // A list of request header lines for CURLOPT_HTTPHEADER, freed with the object.

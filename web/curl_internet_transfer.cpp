@@ -24,12 +24,15 @@ CurlInternetTransfer::CurlInternetTransfer(const TransferLimits& limits)
 
 CurlInternetTransfer::~CurlInternetTransfer() = default;
 
-QByteArray CurlInternetTransfer::OpenURL(const QString& url, const RequestHeaders& requestHeaders) {
+QByteArray CurlInternetTransfer::OpenURL(const QString& url, const RequestHeaders& requestHeaders,
+                                         const KnownVersion& known) {
     response_ = {};
     CurlRequest request;
     request.url = url.toUtf8();
     for (const auto& [name, value] : requestHeaders)
         appendRequestHeader(request, name.toUtf8(), value.toUtf8());
+    if (!known.lastModified.isEmpty() || !known.etag.isEmpty())
+        request.stopIfUnchanged = CurlRequest::KnownVersion{known.lastModified.toUtf8(), known.etag.toUtf8()};
     response_ = performCurlRequest(easy_, request, limits_);
     return response_.body;
 }

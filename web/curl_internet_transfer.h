@@ -16,7 +16,8 @@ public:
     explicit CurlInternetTransfer(const TransferLimits& limits = watchTransferLimits());
     ~CurlInternetTransfer() override;
 
-    QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders) override;
+    QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders = {},
+                       const KnownVersion& known = {}) override;
     QString GetHeader(const QString& name) override;
     int ResponseCode() const override;
     QString ResponseReason() const override;

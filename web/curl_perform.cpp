@@ -1,8 +1,10 @@
 #include "web/curl_perform.h"
 
 #include "common/runtime_error.h"
+#include "reader/settings.h"
 #include "window/painting_wait.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -14,11 +16,24 @@ struct TransferState {
     CurlResponse response;
     qint64 maxBodyBytes = 0;
     bool bodyTooLarge = false;
+    const CurlRequest::KnownVersion* stopIfUnchanged = nullptr;
     std::function<bool(const char*, int)> isLocalServer;
     bool reachedPublicServer = false;
     // The local server a redirect from a public one was refused to, as "address:port".
     QString refusedServer;
 };
+
+// Whether the headers of a 2xx answer show the version the caller has.
+bool showsKnownVersion(const ResponseHeaders& headers, const CurlRequest::KnownVersion& known) {
+    if (headers.status() < 200 || headers.status() > 299 || (known.lastModified.isEmpty() && known.etag.isEmpty()))
+        return false;
+    return (known.lastModified.isEmpty() || headers.value("Last-Modified") == known.lastModified) &&
+           (known.etag.isEmpty() || headers.value("ETag") == known.etag);
+}
+
+bool isEndOfHeaders(const QByteArray& line) {
+    return line == "\r\n" || line == "\n";
+}
 
 size_t writeBody(char* data, size_t size, size_t count, void* userData) {
     auto* state = static_cast<TransferState*>(userData);
@@ -36,7 +51,14 @@ size_t writeBody(char* data, size_t size, size_t count, void* userData) {
 size_t readHeader(char* data, size_t size, size_t count, void* userData) {
     auto* state = static_cast<TransferState*>(userData);
     const size_t bytes = size * count;
-    state->response.headers.addLine(QByteArray(data, qsizetype(bytes)));
+    const QByteArray line(data, qsizetype(bytes));
+    state->response.headers.addLine(line);
+    // Ending the transfer here leaves the body unread; the connection cannot be reused.
+    if (state->stopIfUnchanged && isEndOfHeaders(line) &&
+        showsKnownVersion(state->response.headers, *state->stopIfUnchanged)) {
+        state->response.bodySkipped = true;
+        return 0;
+    }
     return bytes;
 }
 
@@ -94,6 +116,9 @@ void applyLimits(CURL* curl, const TransferLimits& limits) {
 
 void applyRequest(CURL* curl, const CurlRequest& request, CurlHeaderList& headerList) {
     check(curl_easy_setopt(curl, CURLOPT_URL, request.url.constData()));
+    // A User-Agent among the request's headers takes the place of this one.
+    static const QByteArray userAgent = programUserAgent();
+    check(curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.constData()));
     if (request.body) {
         check(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size())));
         check(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->constData()));
@@ -123,6 +148,32 @@ void applyCallbacks(CURL* curl, TransferState& state, char* errorBuffer) {
     check(curl_easy_setopt(curl, CURLOPT_PREREQDATA, &state));
 }
 
+// Runs the transfer of curl on multi until it ends or cancelled is set; curl_multi_wakeup() ends
+// a poll early. Nothing when it was cancelled before its end.
+std::optional<CURLcode> performOnMulti(CURL* curl, CURLM* multi, const std::atomic<bool>& cancelled) {
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    int running = 1;
+    CURLMcode multiCode = CURLM_OK;
+    while (running && !cancelled && multiCode == CURLM_OK) {
+        multiCode = curl_multi_perform(multi, &running);
+        if (running && multiCode == CURLM_OK)
+            multiCode = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    std::optional<CURLcode> code;
+    if (multiCode != CURLM_OK) {
+        code = CURLE_FAILED_INIT;
+    } else if (!running) {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                code = message->data.result;
+    }
+    // Removing a running transfer aborts it and closes its connection.
+    curl_multi_remove_handle(multi, curl);
+    return code;
+}
+
 RuntimeError transferError(CURLcode code, const char* errorBuffer, const TransferState& state,
                            const TransferLimits& limits) {
     if (state.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED)
@@ -137,6 +188,14 @@ RuntimeError transferError(CURLcode code, const char* errorBuffer, const Transfe
 }
 
 } // namespace
+
+QByteArray programUserAgent() {
+    return QStringLiteral("Tovrin/%1 (+%2)").arg(settings::version(), settings::productPageAddress()).toUtf8();
+}
+
+bool isCancelledRequest(const RuntimeError& error) {
+    return error.domain() == RuntimeError::Domain::Runtime && error.code() == RuntimeError::UserInterrupt;
+}
 
 bool isSafeRequestHeader(const QByteArray& name, const QByteArray& value) {
     if (name.isEmpty())
@@ -159,6 +218,7 @@ CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, cons
     curl_easy_reset(curl);
     TransferState state;
     state.maxBodyBytes = limits.maxBodyBytes;
+    state.stopIfUnchanged = request.stopIfUnchanged ? &*request.stopIfUnchanged : nullptr;
     state.isLocalServer = limits.isLocalServer;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CurlHeaderList headerList;
@@ -166,10 +226,20 @@ CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, cons
     applyRequest(curl, request, headerList);
     applyCallbacks(curl, state, errorBuffer);
 
-    CURLcode code = CURLE_OK;
-    waitWhilePainting([&] { code = curl_easy_perform(curl); });
+    std::optional<CURLcode> result;
+    std::atomic<bool> cancelled = false;
+    waitWhilePainting([&] { result = performOnMulti(curl, easy.multi(), cancelled); },
+                      [&] {
+                          cancelled = true;
+                          curl_multi_wakeup(easy.multi());
+                      });
     // The buffer lives on this stack frame: the handle must not point at it after we return.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (!result)
+        throw RuntimeError::userInterrupt();
+    CURLcode code = *result;
+    if (code == CURLE_WRITE_ERROR && state.response.bodySkipped)
+        code = CURLE_OK;
     if (code != CURLE_OK)
         throw transferError(code, errorBuffer, state, limits);
     return std::move(state.response);

@@ -11,12 +11,20 @@ class InternetTransfer {
 public:
     // Extra request headers, name and value; values never hold line breaks.
     using RequestHeaders = QList<QPair<QString, QString>>;
+    // The version of the document the caller has, from the previous answer's headers.
+    struct KnownVersion {
+        QString lastModified;
+        QString etag;
+    };
 
     virtual ~InternetTransfer() = default;
 
     // Requests the address (no scheme means http) with the given extra headers and returns the
-    // document. A complete response counts as success whatever its status.
-    virtual QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders = {}) = 0;
+    // document. A complete response counts as success whatever its status. A 2xx answer whose
+    // Last-modified and ETag show the known version again is not read past its headers: its
+    // document is empty (a server that ignores conditional requests then costs no download).
+    virtual QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders = {},
+                               const KnownVersion& known = {}) = 0;
     // Value of a header of the last response, matched case-insensitively; empty when absent.
     virtual QString GetHeader(const QString& name) = 0;
     // Status code of the last response; 0 before any.

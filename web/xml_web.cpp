@@ -22,20 +22,22 @@ QString clsXMLWeb::URL() const {
     return lastURL_;
 }
 
-QString clsXMLWeb::GetDataAsString(const QString& URLString) {
-    get(URLString);
+QString clsXMLWeb::GetDataAsString(const QString& URLString, const QString& accept) {
+    get(URLString, accept);
     return requestObject_->responseText();
 }
 
-QByteArray clsXMLWeb::GetDataAsBytes(const QString& URLString) {
-    get(URLString);
+QByteArray clsXMLWeb::GetDataAsBytes(const QString& URLString, const QString& accept) {
+    get(URLString, accept);
     return requestObject_->responseBody();
 }
 
-void clsXMLWeb::get(const QString& URLString) {
+void clsXMLWeb::get(const QString& URLString, const QString& accept) {
     // Only the space character goes: tabs and line breaks around an address stay.
     lastURL_ = text::trimSpaces(URLString);
     requestObject_->open(QStringLiteral("GET"), lastURL_);
+    if (!accept.isEmpty())
+        requestObject_->setRequestHeader(QStringLiteral("Accept"), accept);
     requestObject_->send();
 }
 

@@ -18,10 +18,11 @@ public:
 
     // Address of the last request this client began; empty before the first.
     QString URL() const;
-    // GET of URLString with its surrounding spaces removed; the response body as text.
-    QString GetDataAsString(const QString& URLString);
+    // GET of URLString with its surrounding spaces removed, with accept as its Accept header when not
+    // empty; the response body as text.
+    QString GetDataAsString(const QString& URLString, const QString& accept = {});
     // GetDataAsString's request; the response body as the bytes that arrived, for a caller that decodes it itself.
-    QByteArray GetDataAsBytes(const QString& URLString);
+    QByteArray GetDataAsBytes(const QString& URLString, const QString& accept = {});
     // SubmitMethod 1: POST of the fields as a form body; 2: GET of URLString & "?" & the fields, the full
     // address also sent as body; other: no request, the previous response's text. Fields are
     // percent-encoded (see buildFormText), which also names the errors of a bad field list.
@@ -32,7 +33,7 @@ public:
     const HttpRequest& request() const { return *requestObject_; }
 
 private:
-    void get(const QString& URLString);
+    void get(const QString& URLString, const QString& accept);
     QString postForm(const QString& URLString, const QStringList& names, const QStringList& values);
     QString getWithQuery(const QString& URLString, const QStringList& names, const QStringList& values);
 

@@ -3,6 +3,7 @@
 #include "window/painting_wait.h"
 #include "window/tray_notification.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -16,7 +17,44 @@ void Form1::addTrayIcon() {
         if (window)
             window->onTrayActivated(activation);
     });
+    const auto entry = [window = QPointer<Form1>(this)](const QString& text, void (Form1::*operation)()) {
+        return TrayMenuEntry{text, [window, operation] {
+                                 if (window)
+                                     window->chooseTrayMenuEntry(operation);
+                             }};
+    };
+    platform_.tray.setMenu({entry(QStringLiteral("Restore"), &Form1::restoreWindow),
+                            entry(QStringLiteral("Refresh"), &Form1::RefreshFeed),
+                            entry(QStringLiteral("Quit"), &Form1::QuitApplication)});
     platform_.tray.add(trayIconData);
+    updateTrayToolTip();
+}
+
+void Form1::chooseTrayMenuEntry(void (Form1::*operation)()) {
+    // A desktop's menu can answer during a request's wait (see main_window.h): Quit ends the request
+    // at once, and every choice is acted on once the wait is over.
+    if (isWaitingWhilePainting()) {
+        if (operation == &Form1::QuitApplication)
+            endWaitsEarly();
+        QTimer::singleShot(1, this, [this, operation] { chooseTrayMenuEntry(operation); });
+        return;
+    }
+    (this->*operation)();
+}
+
+void Form1::setTrayError(const QString& error) {
+    trayError_ = error;
+    updateTrayToolTip();
+}
+
+void Form1::updateTrayToolTip() {
+    QString tip = windowTitle();
+    if (!trayError_.isEmpty())
+        tip += QLatin1Char('\n') + trayError_;
+    else if (stampRead_)
+        tip += QLatin1Char('\n') + Label9->text() + QLatin1Char(' ') + Labelx->text();
+    trayIconData.szTip = tip;
+    platform_.tray.setToolTip(tip);
 }
 
 void Form1::onTrayActivated(TrayActivation activation) {

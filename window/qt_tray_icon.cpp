@@ -1,5 +1,6 @@
 #include "window/qt_tray_icon.h"
 
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -49,6 +50,18 @@ void QtTrayIcon::add(const TrayIconData& data) {
 
 void QtTrayIcon::remove(const TrayIconData&) {
     icon_->hide();
+}
+
+void QtTrayIcon::setMenu(const QList<TrayMenuEntry>& entries) {
+    auto menu = std::make_unique<QMenu>();
+    for (const TrayMenuEntry& entry : entries)
+        QObject::connect(menu->addAction(entry.text), &QAction::triggered, menu.get(), entry.choose);
+    icon_->setContextMenu(menu.get());
+    menu_ = std::move(menu);
+}
+
+void QtTrayIcon::setToolTip(const QString& text) {
+    icon_->setToolTip(text);
 }
 
 void QtTrayIcon::showMessage(const QString& title, const QString& text) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QMenu;
 class QSystemTrayIcon;
 
 // The tray icon on QSystemTrayIcon (StatusNotifierItem or the X11 tray, whichever the desktop offers).
@@ -18,8 +19,11 @@ public:
     void showMessage(const QString& title, const QString& text) override;
     void setMessageClickHandler(std::function<void()> handler) override;
     void setActivationHandler(std::function<void(TrayActivation)> handler) override;
+    void setMenu(const QList<TrayMenuEntry>& entries) override;
+    void setToolTip(const QString& text) override;
 
 private:
+    std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::function<void(TrayActivation)> handler_;
     std::function<void()> messageClickHandler_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -11,6 +12,12 @@ struct TrayIconData {
     int uCallbackMessage = 512;
     QIcon hIcon;
     QString szTip;
+};
+
+// One entry of the tray icon's menu: its text and what choosing it does.
+struct TrayMenuEntry {
+    QString text;
+    std::function<void()> choose;
 };
 
 // How the user touched the tray icon, as the desktop reports it.
@@ -32,4 +39,9 @@ public:
     virtual void setMessageClickHandler(std::function<void()> handler) = 0;
     // Called on every activation of the icon.
     virtual void setActivationHandler(std::function<void(TrayActivation)> handler) = 0;
+    // The icon's menu, in order: shown on a right click in an X11 tray, by the desktop's own menu
+    // of a StatusNotifierItem. A choice made there can arrive as a queued call.
+    virtual void setMenu(const QList<TrayMenuEntry>& entries) = 0;
+    // The text shown while the pointer rests on the icon.
+    virtual void setToolTip(const QString& text) = 0;
 };

@@ -149,12 +149,18 @@ class FeedServer:
         line = self.process.stdout.readline().decode().split()
         self.port = int(line[1])
 
-    def set_feed(self, body, stamp):
+    def set_feed(self, body, stamp, delay_ms=0):
+        """Serves body as the feed, after delay_ms of silence."""
         route = {"status": 200, "headers": [["Content-Type", "application/rss+xml"], ["Last-Modified", stamp]],
-                 "body_b64": base64.b64encode(body).decode()}
+                 "body_b64": base64.b64encode(body).decode(), "delay_ms": delay_ms}
         request = urllib.request.Request(f"http://127.0.0.1:{self.port}/_control/route?path=/feed.xml",
                                          data=json.dumps(route).encode(), method="PUT")
         urllib.request.urlopen(request, timeout=10).read()
+
+    def wait_for_next_request(self, timeout=TICK + 6):
+        """Returns once a request arrives after this call (the next check), or False after timeout."""
+        seen = len(self.requests())
+        return bool(wait_for(lambda: len(self.requests()) > seen, timeout, 0.05))
 
     def requests(self):
         with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/_control/log", timeout=10) as reply:
@@ -343,8 +349,9 @@ class EndToEnd:
         self.check_notification(notifications, recorder)
         self.check_minimise(desktop, window, "ctrl+m", "Ctrl+M")
         self.check_minimise(desktop, window, None, "a minimise by the window manager")
+        self.check_key_during_a_check(desktop, window, server)
         self.check_second_start(desktop, window)
-        self.check_keys(desktop, window, program, bells)
+        self.check_keys(desktop, window, program, bells, server)
         self.check_start_after_kill(desktop)
 
     def start_program(self, desktop, server, recorder, bus):
@@ -512,7 +519,27 @@ class EndToEnd:
             x.xdotool("windowmap", str(window))
             wait_for(lambda: x.is_viewable(window), 5)
 
-    def check_keys(self, desktop, window, program, bells):
+    def check_key_during_a_check(self, desktop, window, server):
+        """Ctrl+M pressed while a check waits 3 s for its answer hides the window when the answer comes,
+        not only at the next input."""
+        x, check = desktop.x, self.results.check
+        server.set_feed(feed_document(self.items), LATER_STAMP, delay_ms=3000)
+        if not check(server.wait_for_next_request(), "a check starts within a tick"):
+            return
+        began = time.monotonic()
+        x.key(window, "ctrl+m")
+        hidden = wait_for(lambda: not x.is_viewable(window), 6, 0.05)
+        after = time.monotonic() - began
+        check(hidden and after < 4.5, "Ctrl+M pressed during a 3 s check acts when the check ends",
+              f"window {'hidden' if hidden else 'still shown'} {after:.1f} s after the check began")
+        server.set_feed(feed_document(self.items), LATER_STAMP)
+        icons = desktop.tray_icons()
+        if icons:  # back on the screen as a user brings it back, for the checks that follow
+            _, ix, iy, width, height = icons[0]
+            x.click(ix + width // 2, iy + height // 2, repeat=2)
+            wait_for(lambda: x.is_viewable(window), 10)
+
+    def check_keys(self, desktop, window, program, bells, server):
         x, check = desktop.x, self.results.check
         x.key(window, "F5")
         expected = f"Pellow ({len(self.items)} messages in all)"
@@ -529,15 +556,22 @@ class EndToEnd:
               f"{bells.count - self.bells_after_change} more bells" if self.change_rang_twice
               else "not verifiable: the change itself did not ring twice")
 
+        # Pressed while a check waits for a server that answers only after 30 s.
+        server.set_feed(feed_document(self.items), LATER_STAMP, delay_ms=30000)
+        hanging = server.wait_for_next_request()
         x.key(window, "ctrl+q")
+        pressed = time.monotonic()
         try:
             program.wait(timeout=10)
             ended = True
         except subprocess.TimeoutExpired:
             ended = False
+        took = time.monotonic() - pressed
         icons = wait_for(lambda: not desktop.tray_icons(), 5)
         check(ended and icons, "Ctrl+Q ends the process and the tray icon is gone",
               f"process {'ended' if ended else 'still running'}, {len(desktop.tray_icons())} tray icons")
+        check(hanging and ended and took < 2, "Ctrl+Q during a check that hangs ends the process at once",
+              f"{took:.1f} s" if hanging else "no check started")
 
 
 def main():

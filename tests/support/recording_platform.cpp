@@ -9,6 +9,14 @@ void RecordingMessageBox::show(QWidget*, const QString& text, const QString& cap
         onShow();
 }
 
+QMessageBox::StandardButton RecordingMessageBox::ask(QWidget* owner, const QString& text, const QString& caption,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton) {
+    show(owner, text, caption);
+    askedButtons = buttons;
+    return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
+}
+
 void RecordingTrayIcon::add(const TrayIconData& data) {
     ++addCalls;
     lastData = data;
@@ -24,6 +32,15 @@ void RecordingTrayIcon::remove(const TrayIconData& data) {
 void RecordingTrayIcon::activate(TrayActivation activation) {
     if (handler_)
         handler_(activation);
+}
+
+bool RecordingTrayIcon::choose(const QString& text) {
+    for (const TrayMenuEntry& entry : menu)
+        if (entry.text == text) {
+            entry.choose();
+            return true;
+        }
+    return false;
 }
 
 void RecordingNotifications::notify(const DesktopNotification& notification,

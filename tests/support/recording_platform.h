@@ -37,8 +37,16 @@ struct ShownMessage {
 class RecordingMessageBox final : public MessageBox {
 public:
     void show(QWidget* owner, const QString& text, const QString& caption) override;
+    // Records the question like a message and answers from answers, first to last; Cancel once
+    // they are used up, as Escape would.
+    QMessageBox::StandardButton ask(QWidget* owner, const QString& text, const QString& caption,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override;
     QList<ShownMessage> shown;
     std::function<void()> onShow;
+    QList<QMessageBox::StandardButton> answers;
+    // The buttons of the last question.
+    QMessageBox::StandardButtons askedButtons;
 };
 
 // A tray that keeps its state in fields; activate() plays the desktop's part.
@@ -49,13 +57,20 @@ public:
     void remove(const TrayIconData& data) override;
     void showMessage(const QString& title, const QString& text) override { messages.append({text, title}); }
     void setActivationHandler(std::function<void(TrayActivation)> handler) override { handler_ = std::move(handler); }
+    void setMenu(const QList<TrayMenuEntry>& entries) override { menu = entries; }
+    void setToolTip(const QString& text) override { toolTip = text; }
     void setMessageClickHandler(std::function<void()> handler) override { messageClickHandler_ = std::move(handler); }
     void activate(TrayActivation activation);
+    // Chooses the menu entry of that text, as the desktop's menu would; false when there is none.
+    bool choose(const QString& text);
     // Plays the user's click on the balloon.
     void clickMessage() {
         if (messageClickHandler_)
             messageClickHandler_();
     }
+
+    QList<TrayMenuEntry> menu;
+    QString toolTip;
 
     bool available = true;
     bool shown = false;

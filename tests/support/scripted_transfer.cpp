@@ -41,8 +41,9 @@ QString ScriptedTransfer::Request::header(const QString& name) const {
     return valueOf(headers, name);
 }
 
-QByteArray ScriptedTransfer::OpenURL(const QString& url, const RequestHeaders& requestHeaders) {
-    requests.append({url, requestHeaders});
+QByteArray ScriptedTransfer::OpenURL(const QString& url, const RequestHeaders& requestHeaders,
+                                     const KnownVersion& known) {
+    requests.append({url, requestHeaders, known});
     current_.reset();
     const ScriptedAnswer answer = answers.size() > 1 ? answers.takeFirst() : answers.value(0);
     if (answer.during)

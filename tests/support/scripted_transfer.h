@@ -34,11 +34,13 @@ public:
     struct Request {
         QString url;
         RequestHeaders headers;
+        KnownVersion known;
         // Value of a request header by name; empty when absent.
         QString header(const QString& name) const;
     };
 
-    QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders) override;
+    QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders = {},
+                       const KnownVersion& known = {}) override;
     QString GetHeader(const QString& name) override;
     int ResponseCode() const override { return current_ ? current_->status : 0; }
     QString ResponseReason() const override { return current_ ? current_->reason : QString(); }

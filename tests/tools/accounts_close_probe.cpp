@@ -1,7 +1,10 @@
 // Opens the accounts dialog on the list file in the folder given, presses "Add" and then "Close", and
-// prints what the user would then see. Tests run it as another user or under resource limits.
+// prints what the user would then see. Given a user data folder as well, the dialog's file lives where
+// the program puts it for that program folder and data folder. Tests run it as another user or under
+// resource limits.
 #include "accounts/accounts_dialog.h"
 #include "accounts/list_file.h"
+#include "accounts/list_file_location.h"
 #include "reader/settings.h"
 #include "tests/support/recording_platform.h"
 
@@ -14,13 +17,17 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: accounts_close_probe FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: accounts_close_probe FOLDER [USER_DATA_FOLDER]\n");
         return 2;
     }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    ListFileLocation location{listFilePath(folder), listFilePath(folder)};
+    if (argc == 3)
+        location = listFileLocation(folder, QString::fromLocal8Bit(argv[2]));
     RecordingMessageBox messages;
     QPointer<Form2> dialog =
-        new Form2(messages, listFilePath(QString::fromLocal8Bit(argv[1])), settings::defaultAccountAddress());
+        new Form2(messages, location.savePath, settings::defaultAccountAddress(), location.readPath);
     dialog->Form_Load();
     dialog->readListFile();
     dialog->show();
@@ -35,7 +42,7 @@ int main(int argc, char* argv[]) {
         std::printf("entries %s\n", qPrintable(entries.join(QLatin1Char('|'))));
     }
     for (const ShownMessage& message : messages.shown)
-        std::printf("message %s\n", qPrintable(message.text));
+        std::printf("message %s\n", qPrintable(QString(message.text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     delete dialog;
     return 0;
 }
