@@ -1,11 +1,16 @@
-// Feed listing figures: feed bytes to a filled item list against pugixml alone, the same for Atom entries, and sorting.
+// Feed listing figures: feed bytes to a filled item list against pugixml alone, the same for Atom
+// entries and for a feed read leniently, sorting, the new items of a change, and peak memory
+// against a plain pugixml program and on a flood of empty items.
 #include "bench/bench_support.h"
 #include "reader/feed_listing.h"
 #include "reader/item_list_model.h"
 #include "window/change_message.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <pugixml.hpp>
 
@@ -59,13 +64,25 @@ QByteArray generateAtomFeed(int count) {
     return feed + "</feed>\n";
 }
 
+// A memory figure of this process from /proc/self/status ("VmRSS", "VmHWM"), in KiB.
+long statusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
 // The listing of `bytes` served with a 200 status and `contentType`.
-FeedListing listing(const QByteArray& bytes, const QByteArray& contentType, const QString& address = {}) {
+FeedListing listing(QByteArray bytes, const QByteArray& contentType, const QString& address = {}) {
     FeedAnswer answer;
-    answer.body = bytes;
+    answer.body = std::move(bytes);
     answer.contentType = contentType;
     answer.status = 200;
-    return listFeedAnswer(answer, address);
+    return listFeedAnswer(std::move(answer), address);
 }
 
 // The program's way: decode the bytes, build the rows, fill the list model (keys included).
@@ -130,6 +147,73 @@ void measureAtomListing(int count) {
     printFigure(name.constData(), best * 1e6 / count, "us");
 }
 
+// A feed of `count` items whose middle item holds an unclosed tag: read leniently, to a filled list.
+void measureLenientListing(int count) {
+    QByteArray bytes = generateFeed(count);
+    const qsizetype middle = bytes.indexOf("<description>", bytes.size() / 2);
+    bytes.insert(middle + qsizetype(std::strlen("<description>")), "<b>never closed ");
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        best = std::min(best, seconds([&] {
+                            ItemListModel model;
+                            const FeedListing listed = listing(bytes, "application/rss+xml");
+                            model.appendRows(listed.rows);
+                            return listed.readLeniently ? model.rowCount() : -1;
+                        }));
+    }
+    const QByteArray name = "recover_us_per_item_" + QByteArray::number(count);
+    printFigure(name.constData(), best * 1e6 / count, "us");
+}
+
+// Peak resident memory in KiB of a program run under the peak_memory helper, its output dropped.
+long peakKiB(const QString& program, const QStringList& arguments, const QString& report) {
+    QProcess run;
+    run.setStandardOutputFile(QProcess::nullDevice());
+    run.start(QStringLiteral(TOVRIN_PEAK_MEMORY_TOOL), QStringList{report, program} + arguments);
+    if (!run.waitForFinished(120000) || run.exitCode() != 0)
+        return -1;
+    QFile figure(report);
+    return figure.open(QIODevice::ReadOnly) ? figure.readAll().trimmed().toLong() : -1;
+}
+
+// tovrin-rows on a 100,000-item feed against a plain pugixml program printing the same rows.
+void measurePeakAgainstPugixml() {
+    QTemporaryDir folder;
+    const QString feedPath = folder.filePath(QStringLiteral("feed.xml"));
+    QFile feed(feedPath);
+    if (!feed.open(QIODevice::WriteOnly) || feed.write(generateFeed(100000)) < 0)
+        return;
+    feed.close();
+    const QString report = folder.filePath(QStringLiteral("peak"));
+    const long program = peakKiB(QStringLiteral(TOVRIN_ROWS_TOOL), {feedPath}, report);
+    const long baseline = peakKiB(QStringLiteral(TOVRIN_PLAIN_PUGIXML_ROWS), {feedPath}, report);
+    if (program > 0 && baseline > 0)
+        printFigure("rows_peak_vs_pugixml_100000", double(program) / double(baseline), "ratio");
+}
+
+// Peak memory of listing 16 MiB of empty items (the body cap) over the body's size. Measured first,
+// while the process is small: the peak of the whole process counts.
+void measureFloodPeak() {
+    const long before = statusKiB("VmRSS:");
+    constexpr qsizetype bodyBytes = 16 * 1024 * 1024;
+    const QByteArray head = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>flood</title>";
+    const QByteArray tail = "</channel></rss>";
+    // Built in place: a temporary of its size would count in the peak.
+    QByteArray body;
+    body.reserve(bodyBytes);
+    body += head;
+    while (body.size() + 7 + tail.size() <= bodyBytes)
+        body += "<item/>";
+    body += tail;
+    {
+        ItemListModel model;
+        model.appendRows(listing(std::move(body), "application/rss+xml").rows);
+    }
+    const long peak = statusKiB("VmHWM:");
+    if (before > 0 && peak > 0)
+        printFigure("flood_peak_vs_body", double(peak - before) * 1024 / double(bodyBytes), "ratio");
+}
+
 // A first header click on each column of 100,000 rows in feed order: the sort, and any key computed
 // only when the rows are first ordered by that column.
 void measureSorting() {
@@ -178,11 +262,14 @@ void measureNewItems() {
 } // namespace
 
 int main() {
+    measureFloodPeak();
     for (const int count : {10, 1000, 10000, 100000})
         measureListing(count);
     for (const int count : {1000, 100000})
         measureAtomListing(count);
+    measureLenientListing(10000);
     measureSorting();
     measureNewItems();
+    measurePeakAgainstPugixml();
     return 0;
 }

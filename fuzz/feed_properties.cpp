@@ -2,6 +2,10 @@
 
 #include "fuzz/require.h"
 #include "reader/feed_listing.h"
+#include "reader/feed_rows.h"
+#include "reader/xml_document.h"
+#include "reader/xml_repair.h"
+#include "web/response_decoder.h"
 
 #include <QString>
 
@@ -29,14 +33,7 @@ void requireShownText(const QString& cell) {
     require(isShownText(cell), "a cell is plain text on one line", cell);
 }
 
-void checkFeedRows(QByteArrayView bytes) {
-    // The listing's road: the body of a 2xx answer, decoded as the request object decodes it, then
-    // the rows, with relative links resolved against the address the feed came from.
-    FeedAnswer answer;
-    answer.body = bytes.toByteArray();
-    answer.contentType = "text/xml";
-    answer.status = 200;
-    const FeedListing listing = listFeedAnswer(answer, QStringLiteral("http://blog.example/feeds/index.xml"));
+void requireSoundListing(const FeedListing& listing) {
     if (!listing) {
         require(listing.rows.empty(), "a listing without a feed has no rows");
         require(!listing.failureText().isEmpty(), "a listing without a feed says why");
@@ -53,6 +50,42 @@ void checkFeedRows(QByteArrayView bytes) {
         }
         requireSafeToOpen(QString::fromUtf8(row.link.data(), qsizetype(row.link.size())));
     }
+}
+
+namespace {
+
+FeedListing listBody(QByteArrayView bytes, const QByteArray& contentType) {
+    FeedAnswer answer;
+    answer.body = bytes.toByteArray();
+    answer.contentType = contentType;
+    answer.status = 200;
+    return listFeedAnswer(std::move(answer), QStringLiteral("http://blog.example/feeds/index.xml"));
+}
+
+} // namespace
+
+void checkFeedRows(QByteArrayView bytes) {
+    // The listing's road: the body of a 2xx answer, decoded as the request object decodes it, then
+    // the rows, with relative links resolved against the address the feed came from.
+    requireSoundListing(listBody(bytes, "text/xml"));
+}
+
+void checkJsonFeed(QByteArrayView bytes) {
+    // Served as a JSON Feed is; whatever the bytes, the listing is sound.
+    requireSoundListing(listBody(bytes, "application/feed+json"));
+}
+
+void checkLenientXml(QByteArrayView bytes) {
+    // The lenient reading is given what the listing gives it: the body as UTF-8.
+    const QByteArray utf8 = decodeResponseBodyToUtf8(bytes.toByteArray(), "text/xml");
+    const QByteArray repaired = repairedXml(utf8);
+    // Escaping one byte takes at most five ("&amp;"); every element is closed once.
+    require(repaired.size() <= 6 * utf8.size() + 64, "the repaired text stays proportional to its input");
+    if (!repaired.isEmpty()) {
+        XmlDocument document;
+        require(document.load(repaired) != XmlDocument::Outcome::Failed, "the repaired text parses strictly");
+    }
+    requireSoundListing(listFeedDocument(repaired, QStringLiteral("http://blog.example/feeds/index.xml")));
 }
 
 } // namespace properties

@@ -9,6 +9,8 @@ Check checkNamed(const QString& target) {
         {QStringLiteral("text_functions"), checkTextFunctions},
         {QStringLiteral("branding_record"), checkBrandingRecord},
         {QStringLiteral("feed_rows"), checkFeedRows},
+        {QStringLiteral("json_feed"), checkJsonFeed},
+        {QStringLiteral("lenient_xml"), checkLenientXml},
         {QStringLiteral("response_decoder"), checkResponseDecoder},
         {QStringLiteral("list_file"), checkListFile},
         {QStringLiteral("link_policy"), checkLinkPolicy},

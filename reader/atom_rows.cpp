@@ -93,6 +93,7 @@ FeedRows atomRows(const XmlDocument& document, AtomVersion version, const QStrin
     const NamespaceScope feed(document.root());
     const QString feedBase = xmlBaseOf(feed.element(), feedAddress);
     FeedRows rows;
+    rows.borrowTextsFrom(document.text());
     std::string titleText, dateText;
     visitChildElements(feed, dialect.ns, "entry", [&](const NamespaceScope& entry) {
         const std::string_view title = textConstruct(firstChild(entry, dialect, "title"), titleText);

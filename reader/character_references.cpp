@@ -56,7 +56,13 @@ size_t namedReference(std::string_view text, size_t at, std::string& out) {
         ++end;
     if (end == at + 1 || end >= text.size() || text[end] != ';')
         return 0;
-    const std::string_view decoded = htmlNamedReference(text.substr(at + 1, end - at - 1));
+    const std::string_view name = text.substr(at + 1, end - at - 1);
+    // XML's own five come first: they are nearly all references a feed holds.
+    const std::string_view decoded = name == "amp"    ? std::string_view("&")
+                                     : name == "lt"   ? std::string_view("<")
+                                     : name == "gt"   ? std::string_view(">")
+                                     : name == "quot" ? std::string_view("\"")
+                                                      : htmlNamedReference(name);
     if (decoded.empty())
         return 0;
     out += decoded;
@@ -81,6 +87,11 @@ void appendUtf8(char32_t codePoint, std::string& out) {
         out += char(0x80 | ((codePoint >> 6) & 0x3F));
         out += char(0x80 | (codePoint & 0x3F));
     }
+}
+
+size_t appendReferenceAt(std::string_view text, size_t at, std::string& out) {
+    const bool numeric = at + 1 < text.size() && text[at + 1] == '#';
+    return numeric ? numericReference(text, at, out) : namedReference(text, at, out);
 }
 
 void appendDecodedReferences(std::string_view text, std::string& out) {

@@ -10,5 +10,9 @@
 // point U+FFFD; an unknown or unterminated reference stays as written.
 void appendDecodedReferences(std::string_view text, std::string& out);
 
+// The reference that starts with the "&" at text[at], as appendDecodedReferences reads it: appends
+// what it stands for to `out` and returns its length; 0 (and nothing appended) when none starts there.
+std::size_t appendReferenceAt(std::string_view text, std::size_t at, std::string& out);
+
 // Appends the UTF-8 encoding of `codePoint` (at most U+10FFFF, no surrogate) to `out`.
 void appendUtf8(char32_t codePoint, std::string& out);

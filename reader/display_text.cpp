@@ -1,5 +1,7 @@
 #include "reader/display_text.h"
 
+#include "reader/character_references.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -79,7 +81,9 @@ constexpr std::uint64_t bytesEqual(std::uint64_t word, unsigned value) {
 // Eight bytes of printable ASCII at `at` were checked at once: returns false when they hold two
 // spaces in a row (or one right after `afterSpace`), which a spurious mark can also claim; the caller
 // then takes the careful way, which is right for every text.
-bool asciiWordShownAsItStands(std::uint64_t word, bool& afterSpace) {
+template <bool withoutAmpersand> bool asciiWordShownAsItStands(std::uint64_t word, bool& afterSpace) {
+    if (withoutAmpersand && bytesEqual(word, '&'))
+        return false;
     const std::uint64_t spaces = bytesEqual(word, ' ');
     if ((spaces & (spaces << 8)) || (afterSpace && (spaces & 0x80)))
         return false;
@@ -95,14 +99,15 @@ bool isPrintableAsciiWord(std::uint64_t word) {
 // eight bytes at a time while they are printable ASCII. Bytes that are not valid UTF-8 decode to
 // U+FFFD, which displayText keeps, so only the sequences isChangedSequence names and ASCII white
 // space and controls matter.
-bool isUtf8ShownAsItStands(std::string_view bytes) {
+// With withoutAmpersand, a text holding an "&" (which may start a reference) also gives false.
+template <bool withoutAmpersand> bool isUtf8ShownAsItStands(std::string_view bytes) {
     bool afterSpace = true;
     for (size_t i = 0; i < bytes.size(); ++i) {
         std::uint64_t word = 0;
         if (std::endian::native == std::endian::little && i + sizeof word <= bytes.size()) {
             std::memcpy(&word, bytes.data() + i, sizeof word);
             if (isPrintableAsciiWord(word)) {
-                if (!asciiWordShownAsItStands(word, afterSpace))
+                if (!asciiWordShownAsItStands<withoutAmpersand>(word, afterSpace))
                     return false;
                 i += sizeof word - 1;
                 continue;
@@ -110,6 +115,8 @@ bool isUtf8ShownAsItStands(std::string_view bytes) {
         }
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte > 0x20 && byte < 0x7f) {
+            if (withoutAmpersand && byte == '&')
+                return false;
             afterSpace = false;
         } else if (byte == ' ') {
             if (afterSpace)
@@ -150,8 +157,112 @@ QString displayText(const QString& raw) {
 }
 
 std::string_view shownUtf8(std::string_view raw, std::string& scratch) {
-    if (isUtf8ShownAsItStands(raw))
+    if (isUtf8ShownAsItStands<false>(raw))
         return raw;
-    scratch = displayText(QString::fromUtf8(raw.data(), qsizetype(raw.size()))).toStdString();
+    scratch.clear();
+    ShownTextWriter(scratch).append(raw, false);
     return scratch;
+}
+
+bool isShownAsItStandsWithoutReferences(std::string_view raw) {
+    return isUtf8ShownAsItStands<true>(raw);
+}
+
+namespace {
+
+// The code point of the valid UTF-8 sequence at text[at] and its length.
+std::pair<char32_t, size_t> codePointAt(std::string_view text, size_t at) {
+    const auto byte = [&text](size_t i) { return char32_t(static_cast<unsigned char>(text[i])); };
+    const char32_t lead = byte(at);
+    const size_t length = lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4);
+    if (at + length > text.size())
+        return {0xFFFD, text.size() - at};
+    char32_t codePoint = lead & (length == 2 ? 0x1F : (length == 3 ? 0x0F : 0x07));
+    for (size_t i = 1; i < length; ++i)
+        codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
+    return {codePoint, length};
+}
+
+bool isWhiteSpace(char32_t c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool isDroppedCodePoint(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+void ShownTextWriter::appendCharacter(std::string_view character, char32_t codePoint) {
+    if (isWhiteSpace(codePoint)) {
+        pendingSpace_ = !out_.empty();
+    } else if (!isDroppedCodePoint(codePoint)) {
+        if (pendingSpace_)
+            out_ += ' ';
+        pendingSpace_ = false;
+        out_ += character;
+    }
+}
+
+void ShownTextWriter::append(std::string_view raw, bool decodeReferences) {
+    std::string decoded;
+    for (size_t at = 0; at < raw.size();) {
+        // A run of characters shown as they stand goes out at once.
+        const auto shownAsIs = [&](size_t i) {
+            const auto c = static_cast<unsigned char>(raw[i]);
+            return c < 0x80 ? c > 0x20 && c < 0x7F && !(c == '&' && decodeReferences) : !isChangedSequence(raw, i);
+        };
+        size_t run = at;
+        while (run < raw.size()) {
+            // Eight bytes of printable ASCII at once, while they hold no "&" and no two spaces in a
+            // row (a spurious mark only sends the bytes the careful way below).
+            if (run > at && run + 8 < raw.size()) {
+                std::uint64_t word;
+                std::memcpy(&word, raw.data() + run, sizeof word);
+                const std::uint64_t spaces = bytesEqual(word, ' ');
+                if (isPrintableAsciiWord(word) && !(decodeReferences && bytesEqual(word, '&')) &&
+                    !(spaces & (spaces << 8)) && !((spaces & 0x80) && raw[run - 1] == ' ')) {
+                    run += sizeof word;
+                    continue;
+                }
+            }
+            // A single space between two such characters belongs to the run.
+            if (shownAsIs(run) || (raw[run] == ' ' && run > at && run + 1 < raw.size() && shownAsIs(run + 1)))
+                ++run;
+            else
+                break;
+        }
+        // A space the run ends with waits for what follows it.
+        const bool endsWithSpace = raw[run - (run > at ? 1 : 0)] == ' ' && run > at;
+        if (endsWithSpace)
+            --run;
+        if (run > at) {
+            if (pendingSpace_)
+                out_ += ' ';
+            pendingSpace_ = false;
+            out_.append(raw.data() + at, run - at);
+            pendingSpace_ = endsWithSpace;
+            at = run + (endsWithSpace ? 1 : 0);
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(raw[at]);
+        if (byte == '&' && decodeReferences) {
+            // A reference's text (at most two characters) is decoded apart, then shown like the rest.
+            decoded.clear();
+            if (const size_t length = appendReferenceAt(raw, at, decoded)) {
+                append(decoded, false);
+                at += length;
+                continue;
+            }
+        }
+        if (byte < 0x80) {
+            appendCharacter(raw.substr(at, 1), byte);
+            ++at;
+        } else {
+            const auto [codePoint, length] = codePointAt(raw, at);
+            appendCharacter(raw.substr(at, length), codePoint);
+            at += length;
+        }
+    }
 }

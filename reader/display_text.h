@@ -12,3 +12,24 @@ QString displayText(const QString& raw);
 // displayText for UTF-8: `raw` itself when it shows as it stands (most texts, checked on the bytes
 // without decoding), else the shown text written into `scratch`, which the result then views.
 std::string_view shownUtf8(std::string_view raw, std::string& scratch);
+
+// Writes texts as the list shows them (as displayText does) into a UTF-8 string in one pass, the
+// white space between two appended texts folded like any other. Its input must be valid UTF-8.
+class ShownTextWriter {
+public:
+    explicit ShownTextWriter(std::string& out)
+        : out_(out) {}
+
+    // Appends `raw`; with decodeReferences its character references are decoded first (see
+    // appendDecodedReferences), and what they stand for is shown like any other character.
+    void append(std::string_view raw, bool decodeReferences);
+
+private:
+    void appendCharacter(std::string_view character, char32_t codePoint);
+
+    std::string& out_;
+    bool pendingSpace_ = false;
+};
+
+// Whether `raw` (UTF-8) shows as it stands and holds no "&", so that no reference needs decoding.
+bool isShownAsItStandsWithoutReferences(std::string_view raw);

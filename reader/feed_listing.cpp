@@ -20,11 +20,13 @@ QString FeedListing::failureText() const {
         return QStringLiteral("The document is not a feed.");
     case Failure::DoesNotParse:
         return QStringLiteral("The document does not parse.");
+    case Failure::TooLarge:
+        return QStringLiteral("The document holds too many elements to list.");
     }
     return {};
 }
 
-FeedListing listFeedAnswer(const FeedAnswer& answer, const QString& feedAddress) {
+FeedListing listFeedAnswer(FeedAnswer answer, const QString& feedAddress) {
     FeedListing listing;
     if (answer.failure) {
         listing.failure = FeedListing::Failure::NoAnswer;
@@ -38,7 +40,10 @@ FeedListing listFeedAnswer(const FeedAnswer& answer, const QString& feedAddress)
         listing.host = failure::hostOf(feedAddress);
         return listing;
     }
-    listing = listFeedDocument(decodeResponseBodyToUtf8(answer.body, answer.contentType), feedAddress);
+    QByteArray utf8 = decodeResponseBodyToUtf8(answer.body, answer.contentType);
+    // A body read as it stands must have no other owner: the parse works in it.
+    answer.body.clear();
+    listing = listFeedDocument(std::move(utf8), feedAddress);
     listing.status = answer.status;
     listing.statusText = answer.statusText;
     return listing;

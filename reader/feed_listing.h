@@ -50,6 +50,8 @@ struct FeedListing {
         NotAFeed,
         // The body does not parse, even leniently.
         DoesNotParse,
+        // The body's elements would take more memory than a feed of its size ever does.
+        TooLarge,
     };
 
     FeedRows rows;
@@ -73,4 +75,4 @@ struct FeedListing {
 // The listing of a fetched answer: the body of a 2xx answer transcoded to UTF-8 (the charset the
 // content type names, a byte-order mark, the XML declaration, else UTF-8 or windows-1252) and read
 // as a feed whose relative links resolve against `feedAddress`. Needs no request and no window.
-FeedListing listFeedAnswer(const FeedAnswer& answer, const QString& feedAddress);
+FeedListing listFeedAnswer(FeedAnswer answer, const QString& feedAddress);

@@ -1,10 +1,13 @@
 #include "reader/feed_row.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-// Texts are packed into blocks of this size; a longer text gets a block of its own.
+// Texts are packed into blocks that grow from the first size to the last, so that a short feed
+// takes little; a text longer than a quarter of the last size gets a block of its own.
+constexpr std::size_t firstBlockBytes = 1024;
 constexpr std::size_t blockBytes = 64 * 1024;
 
 } // namespace
@@ -14,7 +17,8 @@ std::string_view RowTexts::keep(std::string_view text) {
         return {};
     if (text.size() > left_) {
         const bool alone = text.size() > blockBytes / 4;
-        const std::size_t size = alone ? text.size() : blockBytes;
+        const std::size_t packing = std::min(blockBytes, firstBlockBytes << std::min<std::size_t>(blocks_.size(), 6));
+        const std::size_t size = alone ? text.size() : std::max(packing, text.size());
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
         char* const block = blocks_.back().get();
         if (alone) {
@@ -35,10 +39,32 @@ std::string_view RowTexts::keep(std::string_view text) {
 FeedRows::FeedRows()
     : texts_(std::make_shared<RowTexts>()) {}
 
+namespace {
+
+bool liesIn(std::string_view text, std::string_view within) {
+    return !within.empty() && text.data() >= within.data() &&
+           text.data() + text.size() <= within.data() + within.size();
+}
+
+} // namespace
+
 void FeedRows::appendItem(std::string_view title, std::string_view date, std::string_view link) {
     if (title.empty() && date.empty() && link.empty())
         return;
-    rows_.push_back(FeedRow{int(rows_.size()) + 1, texts_->keep(title), texts_->keep(date), texts_->keep(link)});
+    const auto kept = [this](std::string_view text) { return liesIn(text, borrowed_) ? text : texts_->keep(text); };
+    rows_.push_back(FeedRow{int(rows_.size()) + 1, kept(title), kept(date), kept(link)});
+}
+
+void FeedRows::ownTexts() {
+    if (borrowed_.empty())
+        return;
+    for (FeedRow& row : rows_) {
+        for (std::string_view* text : {&row.title, &row.date, &row.link}) {
+            if (liesIn(*text, borrowed_))
+                *text = texts_->keep(*text);
+        }
+    }
+    borrowed_ = {};
 }
 
 void FeedRows::append(const FeedRow& row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -37,15 +38,23 @@ public:
     // Adds `row` as it stands, its serial included, keeping copies of its texts.
     void append(const FeedRow& row);
 
+    // From now on texts that lie in `text` are viewed there, not copied, until ownTexts(): a
+    // builder lends the document it reads, so that its rows cost no copy while its tree is alive.
+    void borrowTextsFrom(std::string_view text) { borrowed_ = text; }
+    // Copies the texts that lie in the borrowed text and stops borrowing; the lender may then go.
+    void ownTexts();
+
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
     const FeedRow& operator[](std::size_t i) const { return rows_[i]; }
-    std::vector<FeedRow>::const_iterator begin() const { return rows_.begin(); }
-    std::vector<FeedRow>::const_iterator end() const { return rows_.end(); }
+    std::deque<FeedRow>::const_iterator begin() const { return rows_.begin(); }
+    std::deque<FeedRow>::const_iterator end() const { return rows_.end(); }
     // What the rows' texts live in; whoever keeps rows beyond this object keeps this too.
     const std::shared_ptr<const RowTexts> texts() const { return texts_; }
 
 private:
-    std::vector<FeedRow> rows_;
+    // A deque grows without moving its rows, so a long listing never holds two copies of them.
+    std::deque<FeedRow> rows_;
     std::shared_ptr<RowTexts> texts_;
+    std::string_view borrowed_;
 };

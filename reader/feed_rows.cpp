@@ -1,11 +1,19 @@
 #include "reader/feed_rows.h"
 
 #include "reader/atom_rows.h"
+#include "reader/json_feed_rows.h"
 #include "reader/rdf_rows.h"
 #include "reader/rss_rows.h"
 #include "reader/xml_document.h"
+#include "reader/xml_repair.h"
+
+#include <optional>
+#include <string_view>
 
 namespace {
+
+// The largest text that is read again leniently when the strict parse fails.
+constexpr qsizetype largestTextReadLeniently = 4 * 1024 * 1024;
 
 FeedListing withFailure(FeedListing::Failure failure) {
     FeedListing listing;
@@ -13,17 +21,44 @@ FeedListing withFailure(FeedListing::Failure failure) {
     return listing;
 }
 
-FeedListing listXmlDocument(const XmlDocument& document, const QString& feedAddress) {
+bool isRssRoot(const XmlDocument& document) {
+    return std::string_view(document.root().name()) == "rss";
+}
+
+// The rows of a parsed document. Read leniently, only a document whose root names a feed format is
+// taken for a feed: a repaired HTML page is none.
+FeedListing listXmlDocument(XmlDocument& document, const QString& feedAddress, bool lenient) {
     FeedListing listing;
+    listing.readLeniently = lenient;
     if (const AtomVersion atom = atomVersionOf(document); atom != AtomVersion::None)
         listing.rows = atomRows(document, atom, feedAddress);
     else if (isRdfFeed(document))
         listing.rows = rdfRows(document);
-    else if (document.hasElementNamed("title"))
+    else if (lenient ? isRssRoot(document) : document.hasElementNamed("title"))
         listing.rows = rssRows(document);
     else
-        listing.failure = FeedListing::Failure::NotAFeed;
+        listing.failure = lenient ? FeedListing::Failure::DoesNotParse : FeedListing::Failure::NotAFeed;
+    // The rows view texts of the document: its tree goes first, then they are copied, so that the
+    // tree and the copies are never held at once.
+    document.dropTree();
+    listing.rows.ownTexts();
     return listing;
+}
+
+// The listing of a document that loaded with `outcome`; nothing when it did not parse, so that
+// another reading may be tried.
+std::optional<FeedListing> listLoaded(XmlDocument::Outcome outcome, XmlDocument& document, const QString& feedAddress,
+                                      bool lenient) {
+    switch (outcome) {
+    case XmlDocument::Outcome::Parsed:
+    case XmlDocument::Outcome::RootKept:
+        return listXmlDocument(document, feedAddress, lenient);
+    case XmlDocument::Outcome::TooLarge:
+        return withFailure(FeedListing::Failure::TooLarge);
+    case XmlDocument::Outcome::Failed:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -31,8 +66,17 @@ FeedListing listXmlDocument(const XmlDocument& document, const QString& feedAddr
 FeedListing listFeedDocument(QByteArray utf8, const QString& feedAddress) {
     if (utf8.isEmpty())
         return withFailure(FeedListing::Failure::NothingFetched);
+    if (looksLikeJsonObject(utf8))
+        return listJsonFeed(std::move(utf8), feedAddress);
     XmlDocument document;
-    if (document.load(std::move(utf8)) == XmlDocument::Outcome::Failed)
+    // The strict parse works in the text itself; a copy for the lenient reading is kept only of a
+    // text up to a size where it costs little, so that a large feed takes no more than its parse.
+    const QByteArray text = utf8.size() <= largestTextReadLeniently ? utf8 : QByteArray();
+    if (auto strict = listLoaded(document.load(std::move(utf8)), document, feedAddress, false))
+        return std::move(*strict);
+    if (text.isEmpty())
         return withFailure(FeedListing::Failure::DoesNotParse);
-    return listXmlDocument(document, feedAddress);
+    if (auto lenient = listLoaded(document.load(repairedXml(text)), document, feedAddress, true))
+        return std::move(*lenient);
+    return withFailure(FeedListing::Failure::DoesNotParse);
 }

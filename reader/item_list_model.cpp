@@ -41,16 +41,16 @@ qint64 serialKey(const FeedRow& row, int notice) {
     return notice >= 0 ? std::numeric_limits<qint64>::max() : row.serial;
 }
 
-// A text as a cell paints it: cut at longestPaintedText characters with an ellipsis.
-QString paintedText(std::string_view text) {
-    // A character takes at most four bytes: a text this short is never cut, so it is decoded whole.
-    const size_t roomy = size_t(longestPaintedText);
-    if (text.size() <= roomy)
+// The text cut at `longest` characters, the last of them an ellipsis; only what is shown is decoded.
+QString cutText(std::string_view text, qsizetype longest) {
+    // A character takes at most four bytes, so a text of `longest` bytes is never cut.
+    const size_t enough = size_t(4 * longest + 4);
+    if (text.size() <= size_t(longest))
         return fromUtf8(text);
-    QString painted = fromUtf8(text.substr(0, 4 * roomy + 4));
-    if (painted.size() <= longestPaintedText && text.size() <= 4 * roomy + 4)
+    QString painted = fromUtf8(text.substr(0, enough));
+    if (painted.size() <= longest && text.size() <= enough)
         return painted;
-    painted.truncate(longestPaintedText - 1);
+    painted.truncate(longest - 1);
     if (!painted.isEmpty() && painted.back().isHighSurrogate())
         painted.chop(1);
     return painted + QChar(0x2026);
@@ -89,8 +89,8 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
         return QString::number(entry.row.serial);
     const std::string_view text = index.column() == 1 ? entry.row.title : entry.row.date;
     if (role == Qt::ToolTipRole)
-        return text.size() > size_t(longestPaintedText) ? fromUtf8(text) : QVariant();
-    return paintedText(text);
+        return text.size() > size_t(longestPaintedText) ? cutText(text, longestTooltipText) : QVariant();
+    return cutText(text, longestPaintedText);
 }
 
 ShownRow ItemListModel::rowAt(int row) const {
@@ -116,6 +116,7 @@ void ItemListModel::clear() {
     beginResetModel();
     entries_.clear();
     titleKeys_.clear();
+    dateKeys_.clear();
     shown_.clear();
     texts_.clear();
     notices_.clear();
@@ -128,16 +129,14 @@ void ItemListModel::appendRows(const FeedRows& rows) {
     texts_.push_back(rows.texts());
     std::vector<Entry> entries;
     entries.reserve(rows.size());
-    for (const FeedRow& row : rows) {
-        const std::optional<qint64> date = dateKey(row.date);
-        entries.push_back(Entry{row, date.value_or(0), date.has_value(), -1});
-    }
+    for (const FeedRow& row : rows)
+        entries.push_back(Entry{row, -1});
     appendEntries(std::move(entries));
 }
 
 void ItemListModel::appendNotice(const QString& text, const QString& toolTip) {
     notices_.push_back({text, toolTip});
-    appendEntries({Entry{FeedRow{}, 0, false, int(notices_.size()) - 1}});
+    appendEntries({Entry{FeedRow{}, int(notices_.size()) - 1}});
 }
 
 void ItemListModel::appendEntries(std::vector<Entry>&& entries) {
@@ -169,9 +168,17 @@ void ItemListModel::computeMissingTitleKeys() {
         titleKeys_.push_back(titleKey(collator, fromUtf8(entries_[i].row.title)));
 }
 
+void ItemListModel::computeMissingDateKeys() {
+    dateKeys_.reserve(entries_.size());
+    for (size_t i = dateKeys_.size(); i < entries_.size(); ++i)
+        dateKeys_.push_back(dateKey(entries_[i].row.date));
+}
+
 void ItemListModel::orderRows() {
     if (sortState_.SortKey == 1)
         computeMissingTitleKeys();
+    else if (sortState_.SortKey == 2)
+        computeMissingDateKeys();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> shownRowOfEntry(entries_.size());
@@ -209,10 +216,12 @@ bool ItemListModel::shownBefore(int left, int right) const {
         order = titleKeys_[size_t(left)].compare(titleKeys_[size_t(right)]);
         break;
     default:
-        if (a.dateParsed != b.dateParsed)
-            return a.dateParsed;
-        order = a.dateParsed ? (a.dateKey < b.dateKey ? -1 : (a.dateKey > b.dateKey ? 1 : 0))
-                             : fromUtf8(a.row.date).compare(fromUtf8(b.row.date), Qt::CaseInsensitive);
+        const std::optional<qint64>& dateA = dateKeys_[size_t(left)];
+        const std::optional<qint64>& dateB = dateKeys_[size_t(right)];
+        if (dateA.has_value() != dateB.has_value())
+            return dateA.has_value();
+        order = dateA ? (*dateA < *dateB ? -1 : (*dateA > *dateB ? 1 : 0))
+                      : fromUtf8(a.row.date).compare(fromUtf8(b.row.date), Qt::CaseInsensitive);
         break;
     }
     if (order != 0)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A row of the list as a view shows it: its texts whole (the serial's as written, a notice's text
@@ -18,9 +19,11 @@ struct ShownRow {
     QString link;
 };
 
-// The longest text a cell paints; a longer one is cut there with an ellipsis, and shown whole in its
-// tooltip. Sorting always uses the whole text.
+// The longest text a cell paints; a longer one is cut there with an ellipsis and shown in its
+// tooltip, itself cut at longestTooltipText so that a megabyte title cannot stall the window.
+// rowAt() and sorting always use the whole text.
 constexpr qsizetype longestPaintedText = 300;
+constexpr qsizetype longestTooltipText = 4000;
 
 // How the list orders its rows, kept by the list itself. SortKey counts the columns from 0
 // ("Serial", "Message", "Date"); SortOrder is 0 ascending, 1 descending, one order for the whole list;
@@ -38,9 +41,9 @@ struct SortState {
 SortState sortAfterHeaderClick(const SortState& current, int columnIndex);
 
 // The rows behind ListView1: columns "Serial", "Message", "Date". The rows' texts stay UTF-8 until a
-// view asks for them. Each row's sort keys are computed once: the date as a moment when the row is
-// added (dates that do not parse go after the others, by text, in either order); the title's
-// case-insensitive collation key, the costly one, the first time the rows are ordered by "Message".
+// view asks for them. Each row's sort keys are computed once, the first time the rows are ordered
+// by their column: the date as a moment (dates that do not parse go after the others, by text, in
+// either order), the title as a case-insensitive collation key.
 class ItemListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -73,8 +76,6 @@ public:
 private:
     struct Entry {
         FeedRow row;
-        qint64 dateKey;
-        bool dateParsed;
         // Index into notices_ of the row's text when it is a notice; -1 for a feed's row.
         int notice;
     };
@@ -83,6 +84,7 @@ private:
     QString cellText(const Entry& entry, int column) const;
     void appendEntries(std::vector<Entry>&& entries);
     void computeMissingTitleKeys();
+    void computeMissingDateKeys();
     void orderRows();
     bool shownBefore(int left, int right) const;
 
@@ -96,6 +98,8 @@ private:
     std::vector<Notice> notices_;
     // Collation keys of the first titleKeys_.size() entries.
     std::vector<QCollatorSortKey> titleKeys_;
+    // The moments of the first dateKeys_.size() entries' dates; none for a date that does not parse.
+    std::vector<std::optional<qint64>> dateKeys_;
     // Entry index of each shown row, in display order.
     std::vector<int> shown_;
     SortState sortState_;

@@ -18,6 +18,7 @@ bool isRdfFeed(const XmlDocument& document) {
 
 FeedRows rdfRows(const XmlDocument& document) {
     FeedRows rows;
+    rows.borrowTextsFrom(document.text());
     appendRssItemRows(document.root(), RssVersion::Rss1, rows);
     return rows;
 }

@@ -5,6 +5,7 @@
 
 FeedRows rssRows(const XmlDocument& document) {
     FeedRows rows;
+    rows.borrowTextsFrom(document.text());
     appendRssItemRows(document.root().parent(), RssVersion::Rss2, rows);
     return rows;
 }

@@ -1,8 +1,9 @@
 #include "reader/xml_document.h"
 
-#include "reader/character_references.h"
 #include "reader/display_text.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -25,29 +26,15 @@ QByteArray withoutRawControls(QByteArray bytes) {
     return bytes;
 }
 
-// The shown form of `raw`, a text of the document: a view of it, or of `scratch` when it must change.
-std::string_view shownView(std::string_view raw, std::string& scratch) {
-    return shownUtf8(raw, scratch);
-}
-
-// The shown form of the text in `scratch`, left in `scratch`.
-std::string_view shownInPlace(std::string& scratch) {
-    std::string changed;
-    const std::string_view shown = shownUtf8(scratch, changed);
-    if (shown.data() != scratch.data())
-        scratch = std::move(changed);
-    return scratch;
-}
-
-// Appends the character data of `element` and everything below it, references decoded, walking the subtree without
-// recursion.
-void appendCharacterData(pugi::xml_node element, std::string& out) {
+// Writes the character data of `element` and everything below it, references in text decoded,
+// walking the subtree without recursion.
+void writeCharacterData(pugi::xml_node element, ShownTextWriter& out) {
     pugi::xml_node node = element.first_child();
     while (node && node != element) {
         if (node.type() == pugi::node_pcdata)
-            appendDecodedReferences(node.value(), out);
+            out.append(node.value(), true);
         else if (node.type() == pugi::node_cdata)
-            out += node.value();
+            out.append(node.value(), false);
         if (node.first_child()) {
             node = node.first_child();
             continue;
@@ -82,14 +69,16 @@ std::string_view XmlNode::shownText(std::string& scratch) const {
     if (!node_)
         return {};
     const pugi::xml_node child = node_.first_child();
-    const bool single = child && !child.next_sibling();
-    if (single && child.type() == pugi::node_cdata)
-        scratch = child.value();
-    else if (single && child.type() == pugi::node_pcdata && !std::strchr(child.value(), '&'))
-        return shownView(child.value(), scratch);
-    else
-        appendCharacterData(node_, scratch);
-    return shownInPlace(scratch);
+    // The common case, one text that shows as it stands, is decided in one pass over it.
+    if (child && !child.next_sibling() && child.type() == pugi::node_pcdata) {
+        const std::string_view text = child.value();
+        // A text with a reference is written out at once; the check would stop at its "&".
+        if (std::memchr(text.data(), '&', text.size()) == nullptr && isShownAsItStandsWithoutReferences(text))
+            return text;
+    }
+    ShownTextWriter writer(scratch);
+    writeCharacterData(node_, writer);
+    return scratch;
 }
 
 QString XmlNode::Text() const {
@@ -100,28 +89,143 @@ QString XmlNode::Text() const {
 
 std::string_view shownAttribute(pugi::xml_attribute attribute, std::string& scratch) {
     scratch.clear();
-    const char* const value = attribute.value();
-    if (!std::strchr(value, '&'))
-        return shownView(value, scratch);
-    appendDecodedReferences(value, scratch);
-    return shownInPlace(scratch);
+    const std::string_view value = attribute.value();
+    if (isShownAsItStandsWithoutReferences(value))
+        return value;
+    ShownTextWriter(scratch).append(value, true);
+    return scratch;
 }
 
+namespace {
+
+// What the parse running on this thread may still allocate for its tree; no bound when null.
+thread_local std::size_t* treeBudget = nullptr;
+
+void* allocateWithinBudget(std::size_t size) {
+    if (treeBudget) {
+        if (size > *treeBudget)
+            return nullptr;
+        *treeBudget -= size;
+    }
+    return std::malloc(size);
+}
+
+void deallocate(void* memory) {
+    std::free(memory);
+}
+
+// pugixml allocates through these from now on; its defaults are malloc and free too.
+void boundTreeAllocations() {
+    static const bool installed = (pugi::set_memory_management_functions(allocateWithinBudget, deallocate), true);
+    Q_UNUSED(installed);
+}
+
+// Bytes of tree per node (pugixml's node is eight pointers).
+constexpr std::size_t nodeBytes = 64;
+
+// A tree this small is never refused, and a text whose tree fits it is parsed as it stands.
+constexpr std::size_t smallestTreeBudget = 1024 * 1024;
+
+// The tree a text may grow into: a real feed takes two to five times its size, the densest
+// nesting (seven bytes an element) nine times; past this it is refused.
+std::size_t treeBudgetFor(qsizetype textBytes) {
+    return std::max(smallestTreeBudget, std::size_t(textBytes) * 10);
+}
+
+// About as many nodes as the tree will have, found at the speed of memchr: one per "<".
+std::size_t estimatedNodes(QByteArrayView bytes) {
+    std::size_t count = 0;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end && (at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at))))) {
+        ++count;
+        ++at;
+    }
+    return count;
+}
+
+bool isNameByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+           byte == '_' || byte == ':' || byte == '-' || byte == '.' || byte >= 0x80;
+}
+
+// Where markup that is passed over whole ("<!--", "<![CDATA[", "<?", "<!") starting at `at` ends; `at` if none starts
+// there.
+qsizetype endOfOpaqueMarkup(QByteArrayView bytes, qsizetype at) {
+    const QByteArrayView rest = bytes.sliced(at);
+    const auto after = [&](QByteArrayView close) {
+        const qsizetype found = rest.indexOf(close);
+        return found < 0 ? bytes.size() : at + found + close.size();
+    };
+    if (rest.startsWith("<!--"))
+        return after("-->");
+    if (rest.startsWith("<![CDATA["))
+        return after("]]>");
+    if (rest.startsWith("<?"))
+        return after("?>");
+    if (rest.startsWith("<!"))
+        return after(">");
+    return at;
+}
+
+// Drops every empty element without attributes ("<item/>"), which shows nothing, so that a flood of
+// them cannot grow a tree ten times the text. Works in place; comments, CDATA and the like are kept.
+void dropEmptyElements(QByteArray& bytes) {
+    char* const data = bytes.data();
+    const QByteArrayView view(data, bytes.size());
+    qsizetype kept = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        if (data[at] != '<') {
+            data[kept++] = data[at++];
+            continue;
+        }
+        const qsizetype opaqueEnd = endOfOpaqueMarkup(view, at);
+        qsizetype end = at + 1;
+        while (end < bytes.size() && isNameByte(data[end]))
+            ++end;
+        while (end < bytes.size() && (data[end] == ' ' || data[end] == '\t' || data[end] == '\n' || data[end] == '\r'))
+            ++end;
+        if (opaqueEnd == at && end > at + 1 && end + 1 < bytes.size() && data[end] == '/' && data[end + 1] == '>') {
+            at = end + 2;
+            continue;
+        }
+        const qsizetype copyEnd = std::max(opaqueEnd, at + 1);
+        while (at < copyEnd)
+            data[kept++] = data[at++];
+    }
+    bytes.truncate(kept);
+}
+
+} // namespace
+
 XmlDocument::Outcome XmlDocument::load(QByteArray utf8) {
+    boundTreeAllocations();
     document_.reset();
     bytes_ = std::move(utf8);
     // Most feeds carry no NUL; the pass that drops raw control characters runs only for those that do.
     if (!bytes_.isEmpty() && std::memchr(bytes_.constData(), 0, size_t(bytes_.size())))
         bytes_ = withoutRawControls(std::move(bytes_));
+    // So does the pass that drops empty elements, for texts dense with elements.
+    if (estimatedNodes(bytes_) * nodeBytes > std::max(smallestTreeBudget, std::size_t(bytes_.size()) * 6))
+        dropEmptyElements(bytes_);
     // Parsed in place: the document's texts point into bytes_, which lives as long as the document.
     // References are left as written (no parse_escapes) and decoded when a text is read, HTML's named
     // ones included; no DTD is read and no entity expanded. parse_ws_pcdata keeps the white space
     // between child elements, which separates words in a text.
     constexpr unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata;
+    std::size_t budget = treeBudgetFor(bytes_.size());
+    treeBudget = &budget;
     const pugi::xml_parse_result result =
         document_.load_buffer_inplace(bytes_.data(), size_t(bytes_.size()), options, pugi::encoding_utf8);
+    treeBudget = nullptr;
     if (result)
         return Outcome::Parsed;
+    if (result.status == pugi::status_out_of_memory) {
+        document_.reset();
+        bytes_.clear();
+        return Outcome::TooLarge;
+    }
     if (keepCompleteRoot(document_))
         return Outcome::RootKept;
     document_.reset();

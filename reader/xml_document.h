@@ -82,10 +82,13 @@ public:
         RootKept,
         // Nothing parsed; the document is empty.
         Failed,
+        // The tree would take more than ten times the text (a flood of tiny elements); nothing is kept.
+        TooLarge,
     };
 
     // Parses UTF-8 text in place. XML forbids raw control characters and real feeds still carry
     // them: where the text holds a NUL (which would end every text early), they are dropped first.
+    // In a text dense with elements, empty elements without attributes ("<item/>") are dropped too.
     Outcome load(QByteArray utf8);
     // load() of the text's UTF-8; whether it parsed.
     bool loadXML(const QString& text);
@@ -98,6 +101,10 @@ public:
 
     // The document element; a null node when nothing parsed.
     pugi::xml_node root() const { return document_.document_element(); }
+    // The text the document was parsed in, which its texts view.
+    std::string_view text() const { return {bytes_.constData(), size_t(bytes_.size())}; }
+    // Frees the tree and keeps the text: views of texts stay valid until the document goes.
+    void dropTree() { document_.reset(); }
 
 private:
     QByteArray bytes_;

@@ -100,12 +100,16 @@ private Q_SLOTS:
     void listsWhatTheFeedHolds_data() {
         QTest::addColumn<QString>("feedPath");
         QTest::addColumn<QString>("expectedPath");
-        if (!QDir(test_paths::sharedDir() + QStringLiteral("/feeds/rss")).exists())
-            QFAIL("the shared feeds are missing");
+        if (!QDir(test_paths::sharedDir() + QStringLiteral("/feeds/rss")).exists()) {
+            if (qEnvironmentVariable("CI") == u"true")
+                QFAIL("the shared feeds are missing");
+            QSKIP("the shared feeds are missing: nothing to compare");
+        }
 
-        for (const QString folder : {QStringLiteral("rss"), QStringLiteral("other")}) {
+        for (const QString folder : {QStringLiteral("rss"), QStringLiteral("other"), QStringLiteral("json")}) {
             const QDir feeds(test_paths::sharedDir() + QStringLiteral("/feeds/") + folder);
-            for (const QString& name : feeds.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+            const QString pattern = folder == u"json" ? QStringLiteral("*.json") : QStringLiteral("*.xml");
+            for (const QString& name : feeds.entryList({pattern}, QDir::Files, QDir::Name)) {
                 const QString expected = feeds.filePath(QStringLiteral("expected/") +
                                                         QFileInfo(name).completeBaseName() + QStringLiteral(".json"));
                 QTest::newRow(qPrintable(folder + u'/' + name)) << feeds.filePath(name) << expected;

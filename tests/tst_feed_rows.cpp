@@ -151,6 +151,55 @@ private Q_SLOTS:
         QCOMPARE(rows.first().title, shown);
     }
 
+    // A document that fails the strict parse is read again leniently: the rows really there are listed.
+    void illFormedFeedsListTheirItems_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString atomEntry = QStringLiteral("<entry><title>Post %1</title><link href=\"http://blog.example/%1\"/>"
+                                                 "<updated>2025-06-0%1T10:00:00Z</updated><summary type=\"xhtml\"><div "
+                                                 "xmlns=\"http://www.w3.org/1999/xhtml\">"
+                                                 "%2</div></summary></entry>");
+        QTest::newRow("Atom XHTML summary with a tag mismatch")
+            << QStringLiteral("<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Blog</title>%1%2%3</feed>")
+                   .arg(atomEntry.arg(1).arg(QStringLiteral("<p>fine</p>")),
+                        atomEntry.arg(2).arg(QStringLiteral("<p><b>bold</p></b><br>")),
+                        atomEntry.arg(3).arg(QStringLiteral("<em>x</strong>")))
+            << QStringList{QStringLiteral("1|Post 1|2025-06-01T10:00:00Z|http://blog.example/1"),
+                           QStringLiteral("2|Post 2|2025-06-02T10:00:00Z|http://blog.example/2"),
+                           QStringLiteral("3|Post 3|2025-06-03T10:00:00Z|http://blog.example/3")};
+        QTest::newRow("unescaped & and stray < in a title")
+            << channel(
+                   QStringLiteral("<item><title>Tom & Jerry &nbsp;< 3</title><link>http://blog.example/1?a=1&b=2</link>"
+                                  "</item>") +
+                   item(2))
+            << QStringList{QStringLiteral("1|Tom & Jerry < 3||http://blog.example/1?a=1&b=2"), row(2)};
+        QTest::newRow("unclosed element inside an item's content")
+            << channel(QStringLiteral("<item><title>Post 1</title><description><b>never closed</description>"
+                                      "<link>http://blog.example/1</link></item>") +
+                       item(2))
+            << QStringList{QStringLiteral("1|Post 1||http://blog.example/1"), row(2)};
+        QTest::newRow("unquoted and duplicate attributes")
+            << QStringLiteral("<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>T</title>"
+                              "<link href=http://blog.example/1 href=\"http://x/\" rel=alternate></link><x></y>"
+                              "</entry></feed>")
+            << QStringList{QStringLiteral("1|T||http://blog.example/1")};
+        QTest::newRow("entities still not expanded")
+            << QStringLiteral("<!DOCTYPE rss [<!ENTITY e \"EXPANDED\"><!ENTITY f SYSTEM \"file:///etc/passwd\">]>") +
+                   channel(QStringLiteral("<item><title>[&e;&f;] <b>x</title></item>"))
+            << QStringList{QStringLiteral("1|[&e;&f;] x||")};
+        QTest::newRow("an HTML page is no feed")
+            << QStringLiteral("<html><head><title>Oops</title></head><body><p>a & b<br></body></html>") << unavailable;
+        QTest::newRow("a feed cut short is no feed") << channel(item(1) + item(2)).left(150) << unavailable;
+    }
+
+    void illFormedFeedsListTheirItems() {
+        QFETCH(QString, feed);
+        QFETCH(QStringList, expected);
+        QVERIFY(!XmlDocument().loadXML(feed));
+        QCOMPARE(describe(shownRows(feed)), expected);
+    }
+
     void hostileDocumentsStayBounded_data() {
         QTest::addColumn<QString>("feed");
         QTest::addColumn<QString>("title");
@@ -172,6 +221,22 @@ private Q_SLOTS:
         const QList<ShownRow> rows = shownRows(feed);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, title);
+    }
+
+    // A flood of tiny elements cannot grow a tree many times its size: empty ones are dropped, and a
+    // text whose tree would still take more than ten times its size is refused.
+    void floodsOfElementsStayBounded() {
+        const FeedListing emptyItems = listFeedDocument(channel(QStringLiteral("<item/>").repeated(300000) + item(1) +
+                                                                QStringLiteral("<![CDATA[<kept/>]]><item />"))
+                                                            .toUtf8());
+        QVERIFY(emptyItems);
+        QCOMPARE(emptyItems.rows.size(), size_t(1));
+        QCOMPARE(emptyItems.rows[0].title, std::string_view("Post 1"));
+
+        const FeedListing attributes =
+            listFeedDocument(channel(QStringLiteral("<a b=\"\"/>").repeated(300000) + item(1)).toUtf8());
+        QCOMPARE(attributes.failure, FeedListing::Failure::TooLarge);
+        QCOMPARE(attributes.failureText(), QStringLiteral("The document holds too many elements to list."));
     }
 
     void elementListsKeepDocumentOrder() {

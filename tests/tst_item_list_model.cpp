@@ -107,6 +107,37 @@ private Q_SLOTS:
         QCOMPARE(column(model, 1), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
     }
 
+    // A title of a megabyte is painted and tipped cut with an ellipsis, and kept whole for its sort.
+    void longTextsArePaintedCut() {
+        const QString longTitle = QString(1 << 20, u'\u00e9') + u'a';
+        const QString longerTitle = QString(1 << 20, u'\u00e9') + u'b';
+        ItemListModel model;
+        model.appendRows(
+            rowsOf({feedRow(u"1"_qs, longerTitle), feedRow(u"2"_qs, longTitle), feedRow(u"3"_qs, u"short"_qs)}));
+        const QString painted = model.index(0, 1).data().toString();
+        QCOMPARE(painted.size(), longestPaintedText);
+        QVERIFY(painted.endsWith(QChar(0x2026)));
+        const QString tooltip = model.index(0, 1).data(Qt::ToolTipRole).toString();
+        QCOMPARE(tooltip.size(), longestTooltipText);
+        QVERIFY(longerTitle.startsWith(tooltip.chopped(1)));
+        QVERIFY(!model.index(2, 1).data(Qt::ToolTipRole).isValid());
+        QCOMPARE(model.index(2, 1).data().toString(), u"short"_qs);
+        QCOMPARE(model.rowAt(1).title, longTitle);
+        model.setSortState(SortState{1, 0, true});
+        QCOMPARE(column(model, 0), (QStringList{u"3"_qs, u"2"_qs, u"1"_qs}));
+    }
+
+    void aNoticeFillsOnlyTheSerialCellAndSortsLast() {
+        ItemListModel model;
+        model.appendNotice(u"Feed Unavailable"_qs);
+        model.appendRows(rowsOf({feedRow(u"2"_qs, u"b"_qs), feedRow(u"1"_qs, u"a"_qs)}));
+        QCOMPARE(column(model, 0), (QStringList{u"Feed Unavailable"_qs, u"2"_qs, u"1"_qs}));
+        QCOMPARE(column(model, 1), (QStringList{QString(), u"b"_qs, u"a"_qs}));
+        model.setSortState(SortState{0, 0, true});
+        QCOMPARE(column(model, 0), (QStringList{u"1"_qs, u"2"_qs, u"Feed Unavailable"_qs}));
+        QCOMPARE(model.rowAt(2).link, QString());
+    }
+
     void selectionFollowsItsRowWhenSorted() {
         ItemListModel model;
         model.appendRows(rowsOf({feedRow(u"1"_qs, u"b"_qs), feedRow(u"2"_qs, u"a"_qs), feedRow(u"3"_qs, u"c"_qs)}));

@@ -285,15 +285,24 @@ Detected detectEncoding(const QByteArray& body, const QByteArray& contentType) {
 }
 
 // Whether the bytes are UTF-8 as the decoder takes it: shortest forms only, no surrogates, nothing
-// past U+10FFFF. Runs of ASCII are passed over eight bytes at a time.
+// past U+10FFFF.
 bool isValidUtf8(QByteArrayView bytes) {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = at + bytes.size();
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
     while (at < end) {
+        // Runs of ASCII, most of a feed, are passed over 32 bytes and then 8 bytes at a time.
+        while (end - at >= 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, at, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & highBits) != 0)
+                break;
+            at += 32;
+        }
         if (end - at >= 8) {
             std::uint64_t word;
             std::memcpy(&word, at, sizeof word);
-            if ((word & 0x8080808080808080u) == 0) {
+            if ((word & highBits) == 0) {
                 at += 8;
                 continue;
             }

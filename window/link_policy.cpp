@@ -53,7 +53,10 @@ std::optional<QString> openableLink(const QString& link) {
         !url.userInfo().isEmpty())
         return std::nullopt;
     const QString encoded = url.toString(QUrl::FullyEncoded);
-    if (encoded.size() > maximumLinkLength)
+    // What tolerant parsing wrote must stand as an address on its own: an IPv6 literal with a
+    // garbled zone, for one, does not.
+    const QUrl strict(encoded, QUrl::StrictMode);
+    if (encoded.size() > maximumLinkLength || !strict.isValid() || strict.host().isEmpty())
         return std::nullopt;
     return encoded;
 }

@@ -51,7 +51,7 @@ FeedListing listFile(QFile& file, const QString& feedAddress) {
     FeedAnswer answer;
     answer.body = file.readAll();
     answer.status = 200;
-    return listFeedAnswer(answer, feedAddress);
+    return listFeedAnswer(std::move(answer), feedAddress);
 }
 
 int usage() {
@@ -62,8 +62,9 @@ int usage() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     // The address relative links resolve against: the one given, or the one the feed is fetched from.
     QString feedAddress;
     const bool baseGiven = arguments.size() == 3 && arguments.first() == u"--base";
@@ -73,6 +74,8 @@ int main(int argc, char* argv[]) {
     }
     FeedListing listing;
     if (arguments.size() == 2 && arguments.first() == u"--url" && !baseGiven) {
+        // Only the web client needs the application's event loop; reading a file goes without.
+        QCoreApplication app(argc, argv);
         clsXMLWeb web;
         feedAddress = arguments.at(1);
         listing = listFeedAnswer(fetchFeedAnswer(web, feedAddress), feedAddress);
