@@ -228,7 +228,8 @@ void ShownTextWriter::append(std::string_view raw, bool decodeReferences) {
                 }
             }
             // A single space between two such characters belongs to the run.
-            if (shownAsIs(run) || (raw[run] == ' ' && run > at && run + 1 < raw.size() && shownAsIs(run + 1)))
+            if (shownAsIs(run) ||
+                (raw[run] == ' ' && run > at && raw[run - 1] != ' ' && run + 1 < raw.size() && shownAsIs(run + 1)))
                 ++run;
             else
                 break;

@@ -140,6 +140,10 @@ private Q_SLOTS:
             << QStringLiteral("&bogus; &nbsp &#xZZ; &") << QStringLiteral("&bogus; &nbsp &#xZZ; &");
         QTest::newRow("references in CDATA stay as written")
             << QStringLiteral("<![CDATA[&amp;]]>") << QStringLiteral("&amp;");
+        // Long texts are checked eight bytes at a time, the last eight read again: what changes
+        // is found on either side of a boundary and in the bytes read twice.
+        QTest::newRow("two spaces across eight bytes")
+            << QStringLiteral("abcdefg  hijklmno pqrstuv  w") << QStringLiteral("abcdefg hijklmno pqrstuv w");
     }
 
     void textIsShownPlainOnOneLine() {
