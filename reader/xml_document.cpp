@@ -69,13 +69,9 @@ std::string_view XmlNode::shownText(std::string& scratch) const {
     if (!node_)
         return {};
     const pugi::xml_node child = node_.first_child();
-    // The common case, one text that shows as it stands, is decided in one pass over it.
-    if (child && !child.next_sibling() && child.type() == pugi::node_pcdata) {
-        const std::string_view text = child.value();
-        // A text with a reference is written out at once; the check would stop at its "&".
-        if (std::memchr(text.data(), '&', text.size()) == nullptr && isShownAsItStandsWithoutReferences(text))
-            return text;
-    }
+    // The common case, one text, is read without walking the element.
+    if (child && !child.next_sibling() && child.type() == pugi::node_pcdata)
+        return shownCharacterData(child.value(), scratch);
     ShownTextWriter writer(scratch);
     writeCharacterData(node_, writer);
     return scratch;
@@ -89,11 +85,7 @@ QString XmlNode::Text() const {
 
 std::string_view shownAttribute(pugi::xml_attribute attribute, std::string& scratch) {
     scratch.clear();
-    const std::string_view value = attribute.value();
-    if (isShownAsItStandsWithoutReferences(value))
-        return value;
-    ShownTextWriter(scratch).append(value, true);
-    return scratch;
+    return shownCharacterData(attribute.value(), scratch);
 }
 
 namespace {
