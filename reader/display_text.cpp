@@ -78,61 +78,92 @@ constexpr std::uint64_t bytesEqual(std::uint64_t word, unsigned value) {
     return bytesBelow(word ^ (everyByte * value), 1);
 }
 
-// Eight bytes of printable ASCII at `at` were checked at once: returns false when they hold two
-// spaces in a row (or one right after `afterSpace`), which a spurious mark can also claim; the caller
-// then takes the careful way, which is right for every text.
-template <bool withoutAmpersand> bool asciiWordShownAsItStands(std::uint64_t word, bool& afterSpace) {
-    if (withoutAmpersand && bytesEqual(word, '&'))
-        return false;
-    const std::uint64_t spaces = bytesEqual(word, ' ');
-    if ((spaces & (spaces << 8)) || (afterSpace && (spaces & 0x80)))
-        return false;
-    afterSpace = (word >> 56) == ' ';
-    return true;
-}
-
 bool isPrintableAsciiWord(std::uint64_t word) {
     return !((word & highBits) | bytesBelow(word, 0x20) | bytesEqual(word, 0x7f));
 }
 
-// isShownAsItStands for the UTF-8 text an element holds, decided on its bytes before any decoding,
-// eight bytes at a time while they are printable ASCII. Bytes that are not valid UTF-8 decode to
-// U+FFFD, which displayText keeps, so only the sequences isChangedSequence names and ASCII white
-// space and controls matter.
-// With withoutAmpersand, a text holding an "&" (which may start a reference) also gives false.
-template <bool withoutAmpersand> bool isUtf8ShownAsItStands(std::string_view bytes) {
-    bool afterSpace = true;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        std::uint64_t word = 0;
-        if (std::endian::native == std::endian::little && i + sizeof word <= bytes.size()) {
-            std::memcpy(&word, bytes.data() + i, sizeof word);
-            if (isPrintableAsciiWord(word)) {
-                if (!asciiWordShownAsItStands<withoutAmpersand>(word, afterSpace))
-                    return false;
-                i += sizeof word - 1;
-                continue;
-            }
-        }
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte > 0x20 && byte < 0x7f) {
-            if (withoutAmpersand && byte == '&')
-                return false;
-            afterSpace = false;
-        } else if (byte == ' ') {
-            if (afterSpace)
-                return false;
-            afterSpace = true;
-        } else if (byte < 0xC2 || isChangedSequence(bytes, i)) {
-            // ASCII controls and white space, DEL, and stray continuation bytes, which are rare
-            // enough to take the careful way.
-            return false;
-        } else {
-            while (i + 1 < bytes.size() && (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80)
-                ++i;
-            afterSpace = false;
+constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7F;
+
+// The high bit of exactly every byte of `word` equal to `value`.
+constexpr std::uint64_t exactlyEqual(std::uint64_t word, unsigned value) {
+    const std::uint64_t x = word ^ (everyByte * value);
+    return ~(((x & lowBits) + lowBits) | x) & highBits;
+}
+
+// The high bit of each byte of the eight at bytes[at] where displayText could change the UTF-8
+// text `bytes`, or where a reference may start when withReferences: a control or white space but a
+// single space after another character, DEL, an "&", or the lead of a sequence isChangedSequence
+// names. `afterSpace` says whether the byte before them counts as a space. The text is taken for
+// valid UTF-8, so only lead bytes need a closer look.
+template <bool withReferences>
+std::uint64_t changedBytes(std::string_view bytes, size_t at, bool afterSpace, std::uint64_t& spaces) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if constexpr (std::endian::native != std::endian::little)
+        word = __builtin_bswap64(word);
+    const std::uint64_t afterSpaceBit = afterSpace ? 0x80 : 0;
+    if ((word & highBits) == 0) {
+        // All ASCII, the common case: no sum below carries into the next byte.
+        const std::uint64_t low = ~(word + everyByte * 0x5F) & highBits;
+        const std::uint64_t del = (word + everyByte) & highBits;
+        spaces = ~((word ^ (everyByte * ' ')) + lowBits) & highBits;
+        std::uint64_t changed = (low & ~spaces) | del | (spaces & ((spaces << 8) | afterSpaceBit));
+        if (withReferences)
+            changed |= ~((word ^ (everyByte * '&')) + lowBits) & highBits;
+        return changed;
+    }
+    const std::uint64_t ascii = ~word & highBits;
+    // Bytes up to 0x20 and DEL, among the ASCII ones.
+    const std::uint64_t low = ~((word & lowBits) + everyByte * 0x5F) & ascii;
+    const std::uint64_t del = ((word & lowBits) + everyByte) & ascii;
+    spaces = exactlyEqual(word, ' ');
+    std::uint64_t changed = (low & ~spaces) | del | (spaces & ((spaces << 8) | afterSpaceBit));
+    if (withReferences)
+        changed |= exactlyEqual(word, '&');
+    {
+        // Lead bytes of the sequences that may change: 0xC2 and 0xE0-0xE3.
+        std::uint64_t leads = exactlyEqual(word, 0xC2) | exactlyEqual(word & (everyByte * 0xFC), 0xE0);
+        for (; leads; leads &= leads - 1) {
+            const int bit = std::countr_zero(leads);
+            if (isChangedSequence(bytes, at + size_t(bit / 8)))
+                changed |= std::uint64_t(1) << bit;
         }
     }
-    return !afterSpace || bytes.empty();
+    return changed;
+}
+
+// The first byte at or after `from` that changedBytes marks, bytes.size() when none; a space at the
+// end is marked too, and one at `from` when `from` is 0 or follows a space. Eight bytes at a time,
+// the last eight read again where they overlap those before.
+template <bool withReferences> size_t firstChangedByte(std::string_view bytes, size_t from) {
+    const char* const data = bytes.data();
+    const size_t size = bytes.size();
+    if (from == size)
+        return size;
+    bool afterSpace = from == 0 || data[from - 1] == ' ';
+    if (size - from < 8) {
+        for (size_t at = from; at < size; ++at) {
+            const auto byte = static_cast<unsigned char>(data[at]);
+            const bool space = byte == ' ';
+            if ((byte <= 0x20 && !space) || byte == 0x7F || (space && afterSpace) || (withReferences && byte == '&') ||
+                ((byte == 0xC2 || (byte & 0xFC) == 0xE0) && isChangedSequence(bytes, at)))
+                return at;
+            afterSpace = space;
+        }
+        return afterSpace ? size - 1 : size;
+    }
+    std::uint64_t spaces = 0;
+    for (size_t at = from;; at += 8) {
+        if (at + 8 > size) {
+            at = size - 8;
+            afterSpace = at == 0 || data[at - 1] == ' ';
+        }
+        if (const std::uint64_t changed = changedBytes<withReferences>(bytes, at, afterSpace, spaces))
+            return at + size_t(std::countr_zero(changed) / 8);
+        if (at + 8 == size)
+            return (spaces >> 63) != 0 ? size - 1 : size;
+        afterSpace = (spaces >> 63) != 0;
+    }
 }
 
 } // namespace
@@ -157,15 +188,54 @@ QString displayText(const QString& raw) {
 }
 
 std::string_view shownUtf8(std::string_view raw, std::string& scratch) {
-    if (isUtf8ShownAsItStands<false>(raw))
+    if (firstChangedByte<false>(raw, 0) == raw.size())
         return raw;
     scratch.clear();
     ShownTextWriter(scratch).append(raw, false);
     return scratch;
 }
 
-bool isShownAsItStandsWithoutReferences(std::string_view raw) {
-    return isUtf8ShownAsItStands<true>(raw);
+namespace {
+
+// Whether the text a reference stands for shows as it stands wherever it lies: no white space, no
+// control, nothing empty.
+bool isShownAnywhere(std::string_view decoded) {
+    return !decoded.empty() && firstChangedByte<false>(decoded, 0) == decoded.size() &&
+           decoded.find(' ') == std::string_view::npos;
+}
+
+} // namespace
+
+std::string_view shownCharacterData(std::string_view raw, std::string& scratch) {
+    size_t changed = firstChangedByte<true>(raw, 0);
+    if (changed == raw.size())
+        return raw;
+    // Most texts that change only hold references, between runs that show as they stand: the runs
+    // are copied and each reference is decoded in place of itself.
+    scratch.clear();
+    size_t from = 0;
+    while (changed < raw.size() && raw[changed] == '&') {
+        scratch.append(raw.data() + from, changed - from);
+        const size_t before = scratch.size();
+        const size_t length = appendReferenceAt(raw, changed, scratch);
+        if (length == 0) {
+            scratch += '&';
+            from = changed + 1;
+        } else if (isShownAnywhere(std::string_view(scratch).substr(before))) {
+            from = changed + length;
+        } else {
+            break;
+        }
+        changed = firstChangedByte<true>(raw, from);
+        if (changed == raw.size()) {
+            scratch.append(raw.data() + from, raw.size() - from);
+            return scratch;
+        }
+    }
+    // Anything else takes the careful way, from the start.
+    scratch.clear();
+    ShownTextWriter(scratch).append(raw, true);
+    return scratch;
 }
 
 namespace {
@@ -228,7 +298,8 @@ void ShownTextWriter::append(std::string_view raw, bool decodeReferences) {
                 }
             }
             // A single space between two such characters belongs to the run.
-            if (shownAsIs(run) || (raw[run] == ' ' && run > at && run + 1 < raw.size() && shownAsIs(run + 1)))
+            if (shownAsIs(run) ||
+                (raw[run] == ' ' && run > at && raw[run - 1] != ' ' && run + 1 < raw.size() && shownAsIs(run + 1)))
                 ++run;
             else
                 break;

@@ -31,5 +31,7 @@ private:
     bool pendingSpace_ = false;
 };
 
-// Whether `raw` (UTF-8) shows as it stands and holds no "&", so that no reference needs decoding.
-bool isShownAsItStandsWithoutReferences(std::string_view raw);
+// What the list shows of character data (UTF-8) whose references are still as written, those
+// decoded as ShownTextWriter decodes them: `raw` itself when nothing changes (most texts, checked
+// without copying), else the shown text written into `scratch`, which the result then views.
+std::string_view shownCharacterData(std::string_view raw, std::string& scratch);

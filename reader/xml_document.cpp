@@ -69,13 +69,9 @@ std::string_view XmlNode::shownText(std::string& scratch) const {
     if (!node_)
         return {};
     const pugi::xml_node child = node_.first_child();
-    // The common case, one text that shows as it stands, is decided in one pass over it.
-    if (child && !child.next_sibling() && child.type() == pugi::node_pcdata) {
-        const std::string_view text = child.value();
-        // A text with a reference is written out at once; the check would stop at its "&".
-        if (std::memchr(text.data(), '&', text.size()) == nullptr && isShownAsItStandsWithoutReferences(text))
-            return text;
-    }
+    // The common case, one text, is read without walking the element.
+    if (child && !child.next_sibling() && child.type() == pugi::node_pcdata)
+        return shownCharacterData(child.value(), scratch);
     ShownTextWriter writer(scratch);
     writeCharacterData(node_, writer);
     return scratch;
@@ -89,11 +85,7 @@ QString XmlNode::Text() const {
 
 std::string_view shownAttribute(pugi::xml_attribute attribute, std::string& scratch) {
     scratch.clear();
-    const std::string_view value = attribute.value();
-    if (isShownAsItStandsWithoutReferences(value))
-        return value;
-    ShownTextWriter(scratch).append(value, true);
-    return scratch;
+    return shownCharacterData(attribute.value(), scratch);
 }
 
 namespace {
@@ -132,16 +124,26 @@ std::size_t treeBudgetFor(qsizetype textBytes) {
     return std::max(smallestTreeBudget, std::size_t(textBytes) * 10);
 }
 
-// About as many nodes as the tree will have, found at the speed of memchr: one per "<".
+// About as many nodes as the tree will have: one per "<". Sixteen bytes are compared at once, their
+// matches tallied in sixteen byte-wide counters that are summed before they could overflow.
 std::size_t estimatedNodes(QByteArrayView bytes) {
-    std::size_t count = 0;
-    const char* at = bytes.data();
-    const char* const end = at + bytes.size();
-    while (at < end && (at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at))))) {
-        ++count;
-        ++at;
+    using Bytes16 = unsigned char __attribute__((vector_size(16)));
+    constexpr std::size_t width = sizeof(Bytes16);
+    const char* const data = bytes.data();
+    const std::size_t size = std::size_t(bytes.size());
+    std::size_t count = 0, at = 0;
+    while (size - at >= width) {
+        Bytes16 tallies = {};
+        const std::size_t end = at + width * std::min<std::size_t>(255, (size - at) / width);
+        for (; at < end; at += width) {
+            Bytes16 chunk;
+            std::memcpy(&chunk, data + at, width);
+            tallies -= Bytes16(chunk == '<');
+        }
+        for (std::size_t i = 0; i < width; ++i)
+            count += tallies[i];
     }
-    return count;
+    return count + std::size_t(std::count(data + at, data + size, '<'));
 }
 
 bool isNameByte(char c) {

@@ -140,6 +140,19 @@ private Q_SLOTS:
             << QStringLiteral("&bogus; &nbsp &#xZZ; &") << QStringLiteral("&bogus; &nbsp &#xZZ; &");
         QTest::newRow("references in CDATA stay as written")
             << QStringLiteral("<![CDATA[&amp;]]>") << QStringLiteral("&amp;");
+        // Long texts are checked eight bytes at a time, the last eight read again: what changes
+        // is found on either side of a boundary and in the bytes read twice.
+        QTest::newRow("two spaces across eight bytes")
+            << QStringLiteral("abcdefg  hijklmno pqrstuv  w") << QStringLiteral("abcdefg hijklmno pqrstuv w");
+        QTest::newRow("space ending a long text") << QStringLiteral("abcdefghij ") << QStringLiteral("abcdefghij");
+        QTest::newRow("white space and controls past eight bytes")
+            << QStringLiteral("abcdefghijklmnop qrstuvwx yz!")
+            << QStringLiteral("abcdefgh ijklmnop qrstuvwx yz!");
+        QTest::newRow("quotes and dashes past eight bytes kept")
+            << QStringLiteral("“Quoted” – été … long enough") << QStringLiteral("“Quoted” – été … long enough");
+        QTest::newRow("references between spaces")
+            << QStringLiteral("long text a &#0; b, a &nbsp; b, a&#32; b, a &amp; b &#x2028;")
+            << QStringLiteral("long text a b, a b, a b, a & b");
     }
 
     void textIsShownPlainOnOneLine() {
