@@ -2,40 +2,76 @@
 
 #include "reader/xml_document.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace {
 
 std::string_view prefixOf(pugi::xml_node element) {
-    const std::string_view name = element.name();
-    const size_t colon = name.find(':');
-    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1);
+    const char* const name = element.name();
+    const char* const colon = std::strchr(name, ':');
+    return colon ? std::string_view(name, size_t(colon - name) + 1) : std::string_view();
+}
+
+// Whether the element name `name` is exactly `word`, read only as far as the first difference.
+bool nameIs(const char* name, std::string_view word) {
+    for (const char c : word) {
+        if (*name++ != c)
+            return false;
+    }
+    return *name == '\0';
 }
 
 // The first "title", "link", "pubDate" and "dc:date" children of an item, found in one walk over them.
 struct ItemChildren {
-    pugi::xml_node title, link, pubDate, dcDate;
+    enum Slot { Title, Link, PubDate, DcDate, Slots, None = Slots };
+    pugi::xml_node nodes[Slots];
+    // One bit per slot filled, so that no node is tested for being null.
+    unsigned filled = 0;
+
+    bool has(Slot slot) const { return filled & (1u << slot); }
+    void fill(Slot slot, pugi::xml_node node) {
+        nodes[slot] = node;
+        filled |= 1u << slot;
+    }
 };
+
+// The slot of a child named `local` (its name past the item's prefix); None for any other name.
+ItemChildren::Slot slotFor(const char* local) {
+    switch (local[0]) {
+    case 't':
+        return nameIs(local + 1, "itle") ? ItemChildren::Title : ItemChildren::None;
+    case 'l':
+        return nameIs(local + 1, "ink") ? ItemChildren::Link : ItemChildren::None;
+    case 'p':
+        return nameIs(local + 1, "ubDate") ? ItemChildren::PubDate : ItemChildren::None;
+    default:
+        return ItemChildren::None;
+    }
+}
 
 ItemChildren itemChildren(pugi::xml_node item) {
     const std::string_view prefix = prefixOf(item);
+    // With these three found, "dc:date" is no longer read: "pubDate" comes first.
+    constexpr unsigned enough =
+        (1u << ItemChildren::Title) | (1u << ItemChildren::Link) | (1u << ItemChildren::PubDate);
     ItemChildren found;
     for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
-        std::string_view name = child.name();
-        if (name == "dc:date") {
-            found.dcDate = found.dcDate ? found.dcDate : child;
+        const char* const name = child.name();
+        if (name[0] == 'd' && nameIs(name + 1, "c:date")) {
+            if (!found.has(ItemChildren::DcDate))
+                found.fill(ItemChildren::DcDate, child);
             continue;
         }
-        if (!name.starts_with(prefix))
+        if (!prefix.empty() && std::strncmp(name, prefix.data(), prefix.size()) != 0)
             continue;
-        name.remove_prefix(prefix.size());
-        pugi::xml_node* const slot = name == "title"     ? &found.title
-                                     : name == "link"    ? &found.link
-                                     : name == "pubDate" ? &found.pubDate
-                                                         : nullptr;
-        if (slot && !*slot && child.type() == pugi::node_element)
-            *slot = child;
+        const ItemChildren::Slot slot = slotFor(name + prefix.size());
+        if (slot == ItemChildren::None || found.has(slot) || child.type() != pugi::node_element)
+            continue;
+        found.fill(slot, child);
+        if ((found.filled & enough) == enough)
+            break;
     }
     return found;
 }
@@ -47,17 +83,19 @@ struct ItemTexts {
 
 void appendRssItemRow(pugi::xml_node item, RssVersion version, FeedRows& rows, ItemTexts& texts) {
     const ItemChildren children = itemChildren(item);
-    const pugi::xml_node date = children.pubDate || version == RssVersion::Rss2 ? children.pubDate : children.dcDate;
-    rows.appendItem(XmlNode(children.title).shownText(texts.title), XmlNode(date).shownText(texts.date),
-                    XmlNode(children.link).shownText(texts.link));
+    const bool pubDate = children.has(ItemChildren::PubDate) || version == RssVersion::Rss2;
+    const pugi::xml_node date = children.nodes[pubDate ? ItemChildren::PubDate : ItemChildren::DcDate];
+    rows.appendItem(XmlNode(children.nodes[ItemChildren::Title]).shownText(texts.title),
+                    XmlNode(date).shownText(texts.date),
+                    XmlNode(children.nodes[ItemChildren::Link]).shownText(texts.link));
 }
 
 } // namespace
 
 void appendRssItemRows(pugi::xml_node top, RssVersion version, FeedRows& rows) {
     const auto isItem = [version](pugi::xml_node element) {
-        const std::string_view name = element.name();
-        return name == "item" || (version == RssVersion::Rss1 && name.ends_with(":item"));
+        const char* const name = element.name();
+        return nameIs(name, "item") || (version == RssVersion::Rss1 && std::string_view(name).ends_with(":item"));
     };
     ItemTexts texts;
     visitElements(top, isItem, false, [&](pugi::xml_node item) {

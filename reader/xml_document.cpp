@@ -66,12 +66,13 @@ bool keepCompleteRoot(pugi::xml_document& document) {
 
 std::string_view XmlNode::shownText(std::string& scratch) const {
     scratch.clear();
-    if (!node_)
-        return {};
+    // Null for an absent node, whose type is then node_null.
     const pugi::xml_node child = node_.first_child();
     // The common case, one text, is read without walking the element.
-    if (child && !child.next_sibling() && child.type() == pugi::node_pcdata)
+    if (child.type() == pugi::node_pcdata && !child.next_sibling())
         return shownCharacterData(child.value(), scratch);
+    if (!child)
+        return {};
     ShownTextWriter writer(scratch);
     writeCharacterData(node_, writer);
     return scratch;

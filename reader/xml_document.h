@@ -39,16 +39,19 @@ template <typename Matches, typename Visit>
 void visitElements(pugi::xml_node top, Matches&& matches, bool insideMatches, Visit&& visit) {
     pugi::xml_node node = top.first_child();
     while (node) {
-        const bool match = node.type() == pugi::node_element && matches(node);
+        const bool element = node.type() == pugi::node_element;
+        const bool match = element && matches(node);
         if (match && !visit(node))
             return;
-        if ((!match || insideMatches) && node.first_child()) {
-            node = node.first_child();
-            continue;
+        // Only elements have children.
+        pugi::xml_node next = !element || (match && !insideMatches) ? pugi::xml_node() : node.first_child();
+        // Past the subtree: the next sibling of the node or of its nearest ancestor below `top` that has one.
+        while (!next && node != top) {
+            next = node.next_sibling();
+            if (!next)
+                node = node.parent();
         }
-        while (node && node != top && !node.next_sibling())
-            node = node.parent();
-        node = node && node != top ? node.next_sibling() : pugi::xml_node();
+        node = next;
     }
 }
 
