@@ -12,28 +12,23 @@ constexpr std::size_t blockBytes = 64 * 1024;
 
 } // namespace
 
-std::string_view RowTexts::keep(std::string_view text) {
+std::string_view RowTexts::keepInNewBlock(std::string_view text) {
     if (text.empty())
         return {};
-    if (text.size() > left_) {
-        const bool alone = text.size() > blockBytes / 4;
-        const std::size_t packing = std::min(blockBytes, firstBlockBytes << std::min<std::size_t>(blocks_.size(), 6));
-        const std::size_t size = alone ? text.size() : std::max(packing, text.size());
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-        char* const block = blocks_.back().get();
-        if (alone) {
-            // A long text alone in its block; the packing block in use stays as it is.
-            std::memcpy(block, text.data(), text.size());
-            return {block, text.size()};
-        }
-        free_ = block;
-        left_ = size;
+    const bool alone = text.size() > blockBytes / 4;
+    const std::size_t packing = std::min(blockBytes, firstBlockBytes << std::min<std::size_t>(blocks_.size(), 6));
+    const std::size_t size = alone ? text.size() : std::max(packing, text.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    char* const block = blocks_.back().get();
+    if (alone) {
+        // A long text alone in its block; the packing block in use stays as it is.
+        std::memcpy(block, text.data(), text.size());
+        return {block, text.size()};
     }
-    char* const copy = free_;
-    std::memcpy(copy, text.data(), text.size());
-    free_ += text.size();
-    left_ -= text.size();
-    return {copy, text.size()};
+    free_ = block + text.size();
+    left_ = size - text.size();
+    std::memcpy(block, text.data(), text.size());
+    return {block, text.size()};
 }
 
 FeedRows::FeedRows()

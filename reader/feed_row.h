@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string_view>
@@ -19,9 +20,21 @@ struct FeedRow {
 class RowTexts {
 public:
     // A view of a copy of `text` that lives as long as this object.
-    std::string_view keep(std::string_view text);
+    std::string_view keep(std::string_view text) {
+        // Inline for the common case, a text that fits the block in use.
+        if (text.empty() || text.size() > left_)
+            return keepInNewBlock(text);
+        char* const copy = free_;
+        std::memcpy(copy, text.data(), text.size());
+        free_ += text.size();
+        left_ -= text.size();
+        return {copy, text.size()};
+    }
 
 private:
+    // keep() of an empty text, or of one that the block in use has no room for.
+    std::string_view keepInNewBlock(std::string_view text);
+
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
     std::size_t left_ = 0;
