@@ -6,8 +6,6 @@
 #include "web/transfer_limits.h"
 #include "web/xml_web.h"
 
-#include <QUrl>
-
 #include <curl/curl.h>
 
 namespace {
@@ -30,7 +28,7 @@ TransferFailure::Kind failureKind(const RuntimeError& error) {
 
 FeedAnswer fetchFeedAnswer(clsXMLWeb& web, const QString& address) {
     FeedAnswer answer;
-    const QString host = QUrl::fromUserInput(address.trimmed()).host();
+    const QString host = failure::hostOf(address);
     try {
         answer.body = web.GetDataAsBytes(address, feedAcceptHeader());
     } catch (const RuntimeError& error) {

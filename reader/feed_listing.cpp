@@ -1,8 +1,8 @@
 #include "reader/feed_listing.h"
 
 #include "reader/feed_fetch.h"
-#include "web/http_status.h"
 #include "reader/feed_rows.h"
+#include "web/http_status.h"
 #include "web/request_failure.h"
 #include "web/response_decoder.h"
 
