@@ -36,7 +36,6 @@ FeedListing listFeedAnswer(FeedAnswer answer, const QString& feedAddress) {
     if (!isSuccessStatus(answer.status)) {
         listing.failure = FeedListing::Failure::ErrorStatus;
         listing.status = answer.status;
-        listing.statusText = answer.statusText;
         listing.host = failure::hostOf(feedAddress);
         return listing;
     }
@@ -45,6 +44,5 @@ FeedListing listFeedAnswer(FeedAnswer answer, const QString& feedAddress) {
     answer.body.clear();
     listing = listFeedDocument(std::move(utf8), feedAddress);
     listing.status = answer.status;
-    listing.statusText = answer.statusText;
     return listing;
 }

@@ -30,7 +30,7 @@ struct FeedAnswer {
     // The Content-Type header's value; empty when absent.
     QByteArray contentType;
     int status = 0;
-    // The status line's reason phrase ("Not Found").
+    // The status line's reason phrase ("Not Found"); the server's own text, never shown.
     QString statusText;
     // Set when the transfer failed; the other fields then say nothing.
     std::optional<TransferFailure> failure;
@@ -42,7 +42,7 @@ struct FeedListing {
         None,
         // The request failed: see transfer.
         NoAnswer,
-        // The server answered with a status other than 2xx: see status and statusText.
+        // The server answered with a status other than 2xx: see status.
         ErrorStatus,
         // The answer's body was empty.
         NothingFetched,
@@ -58,7 +58,6 @@ struct FeedListing {
     Failure failure = Failure::None;
     TransferFailure transfer;
     int status = 0;
-    QString statusText;
     // The host of the feed's address, named in the words for an error status.
     QString host;
     // Whether the document failed the strict parse and was read leniently.
