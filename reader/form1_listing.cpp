@@ -39,7 +39,7 @@ void Form1::listFeed(bool emptyItemListFirst) {
     clsXMLWeb web(platform_.requests());
     if (showsNoItems(*itemList_))
         listLine_->say(QStringLiteral("Reading %1\u2026").arg(Label7->text()));
-    const QString feedAddress = QStringLiteral("http://") + Label7->text();
+    const QString feedAddress = feedAddressToFetch();
     const FeedListing listing = listFeedAnswer(fetchFeedAnswer(web, feedAddress), feedAddress);
     List2->clear();
     if (emptyItemListFirst)
@@ -54,6 +54,10 @@ void Form1::listFeed(bool emptyItemListFirst) {
         listLine_->say(lastListingFailure_);
     else
         listLine_->say(showsNoItems(*itemList_) ? QStringLiteral("The feed lists no items.") : QString());
+}
+
+QString Form1::feedAddressToFetch() const {
+    return QStringLiteral("http://") + Label7->text();
 }
 
 // The spans follow their rows through sorting and go with a refresh's emptied list.

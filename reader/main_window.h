@@ -157,6 +157,9 @@ private:
     // Shows each notice row ("Feed Unavailable") across the whole row.
     void spanNotices();
 
+    // The address a listing fetches: "http://" & the feed address in Label7.
+    QString feedAddressToFetch() const;
+
     // Row and header actions (window/form1_actions.cpp).
     void showSort(const SortState& sort);
     void connectRowKeys();

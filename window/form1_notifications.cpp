@@ -7,7 +7,6 @@
 #include "window/change_message.h"
 #include "window/change_notifier.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 
@@ -26,7 +25,7 @@ void Form1::createChangeNotifier() {
 // The watch's answer is the feed itself when its server sent a document; a check that read only
 // the headers leaves it empty, and the feed is then fetched once, as a listing does.
 void Form1::announceChange(const QByteArray& document, const QString& contentType) {
-    const QString feedAddress = QStringLiteral("http://") + Label7->text();
+    const QString feedAddress = feedAddressToFetch();
     FeedAnswer answer;
     if (!document.isEmpty()) {
         // A new stamp comes only from a 2xx answer.
