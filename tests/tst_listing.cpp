@@ -4,10 +4,10 @@
 #include "web/curl_perform.h"
 #include "web/feed_accept.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/test_paths.h"
 
 #include <QLabel>
 #include <QListWidget>
-#include <QTemporaryFile>
 #include <QtTest>
 
 namespace {
@@ -69,13 +69,7 @@ class ListingTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(server.start());
-        // A record without a feed address: each test points Label7 at the server itself.
-        QVERIFY(brandingWithoutFeed.open());
-        brandingWithoutFeed.write("editor@blog.example:The Example Blog");
-        brandingWithoutFeed.flush();
-    }
+    void initTestCase() { QVERIFY(server.start()); }
 
     void startUpListsTheServedFeed_data() {
         QTest::addColumn<int>("status");
@@ -136,7 +130,7 @@ private Q_SLOTS:
         server.setRoute(QStringLiteral("/feed.xml"), route);
 
         RecordingPlatform standIns;
-        Form1 window(standIns.platform(brandingWithoutFeed.fileName()));
+        Form1 window(standIns.platform(brandingWithoutFeed));
         window.Label7->setText(server.hostAndPath(QStringLiteral("/feed.xml")));
         window.Form_Load();
         QCOMPARE(shownRows(window), rows);
@@ -148,7 +142,7 @@ private Q_SLOTS:
 
     void unreachableServerShowsFeedUnavailable() {
         RecordingPlatform standIns;
-        Form1 window(standIns.platform(brandingWithoutFeed.fileName()));
+        Form1 window(standIns.platform(brandingWithoutFeed));
         // Port 1 on the loopback address refuses the connection at once.
         window.Label7->setText(QStringLiteral("127.0.0.1:1/feed.xml"));
         window.Form_Load();
@@ -159,7 +153,7 @@ private Q_SLOTS:
 
     void refreshReplacesAndAppendAddsRows() {
         RecordingPlatform standIns;
-        Form1 window(standIns.platform(brandingWithoutFeed.fileName()));
+        Form1 window(standIns.platform(brandingWithoutFeed));
         window.Label7->setText(server.hostAndPath(QStringLiteral("/feed.xml")));
         server.setRoute(QStringLiteral("/feed.xml"), LoopbackRoute{200, channel(items(3))});
         window.listFeed(true);
@@ -178,7 +172,7 @@ private Q_SLOTS:
         server.reset();
         server.setRoute(QStringLiteral("/feed.xml"), LoopbackRoute{200, channel(items(1))});
         RecordingPlatform standIns;
-        Form1 window(standIns.platform(brandingWithoutFeed.fileName()));
+        Form1 window(standIns.platform(brandingWithoutFeed));
         window.Label7->setText(server.hostAndPath(QStringLiteral("/feed.xml")));
         window.listFeed(true);
         const QList<LoopbackRequest> requests = server.requests();
@@ -191,7 +185,8 @@ private Q_SLOTS:
 
 private:
     LoopbackServer server;
-    QTemporaryFile brandingWithoutFeed;
+    // A record without a feed address: each test points Label7 at the server itself.
+    const QString brandingWithoutFeed = test_paths::dataFile(QStringLiteral("branding_without_feed.txt"));
 };
 
 QTEST_MAIN(ListingTest)

@@ -2,11 +2,11 @@
 #include "reader/main_window.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/test_paths.h"
 #include "window/painting_wait.h"
 
 #include <QLabel>
 #include <QGuiApplication>
-#include <QTemporaryFile>
 #include <QTreeView>
 #include <QtTest>
 
@@ -84,17 +84,12 @@ class StartUpTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(server.start());
-        QVERIFY(brandingWithoutFeed.open());
-        brandingWithoutFeed.write("editor@blog.example:The Example Blog");
-        brandingWithoutFeed.flush();
-    }
+    void initTestCase() { QVERIFY(server.start()); }
 
     void aSlowHostFindsTheWindowOnTheScreenAndPaintedBeforeTheRows() {
         server.setRoute(QStringLiteral("/slow.xml"), LoopbackRoute{.body = feedOf(3), .delayMs = 1500});
         RecordingPlatform standIns;
-        Form1 window(standIns.platform(brandingWithoutFeed.fileName()));
+        Form1 window(standIns.platform(brandingWithoutFeed));
         window.Timer1->stop();
         window.Label7->setText(server.hostAndPath(QStringLiteral("/slow.xml")));
         FirstPaint firstPaint(window.ListView1->viewport(), window.itemList());
@@ -123,7 +118,7 @@ private Q_SLOTS:
     void anEmptyListSaysWhatItIsReading() {
         server.setRoute(QStringLiteral("/slow.xml"), LoopbackRoute{.body = feedOf(1), .delayMs = 800});
         RecordingPlatform standIns;
-        Form1 window(standIns.platform(brandingWithoutFeed.fileName()));
+        Form1 window(standIns.platform(brandingWithoutFeed));
         window.Timer1->stop();
         window.Label7->setText(server.hostAndPath(QStringLiteral("/slow.xml")));
         QString line;
@@ -191,7 +186,7 @@ private:
     // A window loaded against a path of the server, or against an address of its own.
     struct Loaded {
         Loaded(StartUpTest& test, const QString& address)
-            : window(standIns.platform(test.brandingWithoutFeed.fileName())) {
+            : window(standIns.platform(test.brandingWithoutFeed)) {
             window.Timer1->stop();
             window.Label7->setText(address.startsWith(u'/') ? test.server.hostAndPath(address) : address);
             window.Form_Load();
@@ -205,7 +200,8 @@ private:
     };
 
     LoopbackServer server;
-    QTemporaryFile brandingWithoutFeed;
+    // A record without a feed address: each test points Label7 at the server itself.
+    const QString brandingWithoutFeed = test_paths::dataFile(QStringLiteral("branding_without_feed.txt"));
 };
 
 QTEST_MAIN(StartUpTest)
