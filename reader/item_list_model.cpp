@@ -127,27 +127,33 @@ void ItemListModel::appendRows(const FeedRows& rows) {
     if (rows.empty())
         return;
     texts_.push_back(rows.texts());
-    std::vector<Entry> entries;
-    entries.reserve(rows.size());
+    // Straight into the list: a listing's rows are copied once.
+    beginAppending(rows.size());
     for (const FeedRow& row : rows)
-        entries.push_back(Entry{row, -1});
-    appendEntries(std::move(entries));
+        appendEntry(Entry{row, -1});
+    endAppending();
 }
 
 void ItemListModel::appendNotice(const QString& text, const QString& toolTip) {
     notices_.push_back({text, toolTip});
-    appendEntries({Entry{FeedRow{}, int(notices_.size()) - 1}});
+    beginAppending(1);
+    appendEntry(Entry{FeedRow{}, int(notices_.size()) - 1});
+    endAppending();
 }
 
-void ItemListModel::appendEntries(std::vector<Entry>&& entries) {
+void ItemListModel::beginAppending(std::size_t count) {
     const int first = int(shown_.size());
-    beginInsertRows({}, first, first + int(entries.size()) - 1);
-    entries_.reserve(entries_.size() + entries.size());
-    shown_.reserve(entries_.size() + entries.size());
-    for (Entry& entry : entries) {
-        shown_.push_back(int(entries_.size()));
-        entries_.push_back(std::move(entry));
-    }
+    beginInsertRows({}, first, first + int(count) - 1);
+    entries_.reserve(entries_.size() + count);
+    shown_.reserve(entries_.size() + count);
+}
+
+void ItemListModel::appendEntry(Entry&& entry) {
+    shown_.push_back(int(entries_.size()));
+    entries_.push_back(std::move(entry));
+}
+
+void ItemListModel::endAppending() {
     endInsertRows();
     if (sortState_.Sorted)
         orderRows();

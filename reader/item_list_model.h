@@ -82,7 +82,10 @@ private:
 
     const Entry& entryAt(int row) const { return entries_[size_t(shown_[size_t(row)])]; }
     QString cellText(const Entry& entry, int column) const;
-    void appendEntries(std::vector<Entry>&& entries);
+    // Adding rows: beginAppending(n), n calls of appendEntry, endAppending().
+    void beginAppending(std::size_t count);
+    void appendEntry(Entry&& entry);
+    void endAppending();
     void computeMissingTitleKeys();
     void computeMissingDateKeys();
     void orderRows();
