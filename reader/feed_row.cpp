@@ -1,5 +1,7 @@
 #include "reader/feed_row.h"
 
+#include "reader/tree_arena.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,14 +14,35 @@ constexpr std::size_t blockBytes = 64 * 1024;
 
 } // namespace
 
+RowTexts::RowTexts() = default;
+RowTexts::~RowTexts() = default;
+
+void RowTexts::takeMemory(std::unique_ptr<TreeArena> memory) {
+    memory_ = std::move(memory);
+}
+
+void RowTexts::giveBackUnusedMemory() {
+    if (memory_)
+        memory_->giveBackUnused();
+}
+
+char* RowTexts::newBlock(std::size_t size) {
+    ++blockCount_;
+    if (memory_) {
+        if (void* const block = memory_->allocate(size))
+            return static_cast<char*>(block);
+    }
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    return blocks_.back().get();
+}
+
 std::string_view RowTexts::keepInNewBlock(std::string_view text) {
     if (text.empty())
         return {};
     const bool alone = text.size() > blockBytes / 4;
-    const std::size_t packing = std::min(blockBytes, firstBlockBytes << std::min<std::size_t>(blocks_.size(), 6));
+    const std::size_t packing = std::min(blockBytes, firstBlockBytes << std::min<std::size_t>(blockCount_, 6));
     const std::size_t size = alone ? text.size() : std::max(packing, text.size());
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    char* const block = blocks_.back().get();
+    char* const block = newBlock(size);
     if (alone) {
         // A long text alone in its block; the packing block in use stays as it is.
         std::memcpy(block, text.data(), text.size());
@@ -50,9 +73,11 @@ void FeedRows::appendItem(std::string_view title, std::string_view date, std::st
     rows_.push_back(FeedRow{int(rows_.size()) + 1, kept(title), kept(date), kept(link)});
 }
 
-void FeedRows::ownTexts() {
+void FeedRows::ownTexts(std::unique_ptr<TreeArena> memory) {
     if (borrowed_.empty())
         return;
+    if (memory)
+        texts_->takeMemory(std::move(memory));
     for (FeedRow& row : rows_) {
         for (std::string_view* text : {&row.title, &row.date, &row.link}) {
             if (liesIn(*text, borrowed_))
@@ -60,6 +85,7 @@ void FeedRows::ownTexts() {
         }
     }
     borrowed_ = {};
+    texts_->giveBackUnusedMemory();
 }
 
 void FeedRows::append(const FeedRow& row) {

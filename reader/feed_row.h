@@ -16,9 +16,21 @@ struct FeedRow {
     std::string_view link;
 };
 
+class TreeArena;
+
 // Texts kept for rows, in blocks that never move once written, so that views into them stay valid.
 class RowTexts {
 public:
+    RowTexts();
+    ~RowTexts();
+    RowTexts(const RowTexts&) = delete;
+    RowTexts& operator=(const RowTexts&) = delete;
+
+    // Blocks come from `memory` from now on, while it has room; it lives as long as the texts.
+    void takeMemory(std::unique_ptr<TreeArena> memory);
+    // Hands back what the memory taken holds beyond the texts.
+    void giveBackUnusedMemory();
+
     // A view of a copy of `text` that lives as long as this object.
     std::string_view keep(std::string_view text) {
         // Inline for the common case, a text that fits the block in use.
@@ -35,7 +47,12 @@ private:
     // keep() of an empty text, or of one that the block in use has no room for.
     std::string_view keepInNewBlock(std::string_view text);
 
+    // A block of `size` bytes, from the memory taken while it has room, else from the heap.
+    char* newBlock(std::size_t size);
+
+    std::unique_ptr<TreeArena> memory_;
     std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t blockCount_ = 0;
     char* free_ = nullptr;
     std::size_t left_ = 0;
 };
@@ -55,7 +72,8 @@ public:
     // builder lends the document it reads, so that its rows cost no copy while its tree is alive.
     void borrowTextsFrom(std::string_view text) { borrowed_ = text; }
     // Copies the texts that lie in the borrowed text and stops borrowing; the lender may then go.
-    void ownTexts();
+    // The copies go into `memory` when given (the lender's spent tree), which the rows then keep.
+    void ownTexts(std::unique_ptr<TreeArena> memory = nullptr);
 
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }

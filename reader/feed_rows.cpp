@@ -4,6 +4,7 @@
 #include "reader/json_feed_rows.h"
 #include "reader/rdf_rows.h"
 #include "reader/rss_rows.h"
+#include "reader/tree_arena.h"
 #include "reader/xml_document.h"
 #include "reader/xml_repair.h"
 
@@ -38,10 +39,9 @@ FeedListing listXmlDocument(XmlDocument& document, const QString& feedAddress, b
         listing.rows = rssRows(document);
     else
         listing.failure = lenient ? FeedListing::Failure::DoesNotParse : FeedListing::Failure::NotAFeed;
-    // The rows view texts of the document: its tree goes first, then they are copied, so that the
-    // tree and the copies are never held at once.
-    document.dropTree();
-    listing.rows.ownTexts();
+    // The rows view texts of the document: its tree goes first, then they are copied into the
+    // memory the tree took, so that the tree and the copies never take memory at once.
+    listing.rows.ownTexts(document.takeTreeMemory());
     return listing;
 }
 

@@ -1,6 +1,7 @@
 #include "reader/xml_document.h"
 
 #include "reader/display_text.h"
+#include "reader/tree_arena.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -91,25 +92,39 @@ std::string_view shownAttribute(pugi::xml_attribute attribute, std::string& scra
 
 namespace {
 
-// What the parse running on this thread may still allocate for its tree; no bound when null.
-thread_local std::size_t* treeBudget = nullptr;
+// The arena that pugixml allocates from and gives back to on this thread; the heap when null.
+// Set around each parse and each release of a tree, so that other documents keep the heap.
+thread_local TreeArena* arenaInUse = nullptr;
 
-void* allocateWithinBudget(std::size_t size) {
-    if (treeBudget) {
-        if (size > *treeBudget)
-            return nullptr;
-        *treeBudget -= size;
+class ArenaInUse {
+public:
+    explicit ArenaInUse(TreeArena* arena)
+        : previous_(arenaInUse) {
+        arenaInUse = arena;
     }
-    return std::malloc(size);
+    ~ArenaInUse() { arenaInUse = previous_; }
+    ArenaInUse(const ArenaInUse&) = delete;
+    ArenaInUse& operator=(const ArenaInUse&) = delete;
+
+private:
+    TreeArena* previous_;
+};
+
+void* allocateTreeMemory(std::size_t size) {
+    return arenaInUse ? arenaInUse->allocate(size) : std::malloc(size);
 }
 
-void deallocate(void* memory) {
-    std::free(memory);
+// Memory of the arena goes back with the arena as a whole.
+void deallocateTreeMemory(void* memory) {
+    if (!arenaInUse || !arenaInUse->holds(memory))
+        std::free(memory);
 }
 
-// pugixml allocates through these from now on; its defaults are malloc and free too.
-void boundTreeAllocations() {
-    static const bool installed = (pugi::set_memory_management_functions(allocateWithinBudget, deallocate), true);
+// pugixml allocates through these from now on; its defaults are malloc and free, which these are
+// for every document parsed elsewhere.
+void useTreeArenas() {
+    static const bool installed =
+        (pugi::set_memory_management_functions(allocateTreeMemory, deallocateTreeMemory), true);
     Q_UNUSED(installed);
 }
 
@@ -202,9 +217,46 @@ void dropEmptyElements(QByteArray& bytes) {
 
 } // namespace
 
+XmlDocument::XmlDocument() = default;
+
+XmlDocument::~XmlDocument() {
+    dropTree();
+}
+
+void XmlDocument::dropTree() {
+    arena_ = takeTreeMemory();
+    if (!arena_)
+        return;
+    if (textInArena_)
+        arena_->giveBackUnused();
+    else
+        arena_.reset();
+}
+
+std::unique_ptr<TreeArena> XmlDocument::takeTreeMemory() {
+    {
+        const ArenaInUse use(arena_.get());
+        document_.reset();
+    }
+    // A text copied into the arena stays, in front of where the tree was.
+    if (arena_)
+        arena_->reuseFrom(textInArena_ ? text_.size() : 0);
+    return std::move(arena_);
+}
+
+namespace {
+
+// Parsed in place: the document's texts point into the text, which lives as long as the document.
+// References are left as written (no parse_escapes) and decoded when a text is read, HTML's named
+// ones included; no DTD is read and no entity expanded. parse_ws_pcdata keeps the white space
+// between child elements, which separates words in a text.
+constexpr unsigned parseOptions = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata;
+
+} // namespace
+
 XmlDocument::Outcome XmlDocument::load(QByteArray utf8) {
-    boundTreeAllocations();
-    document_.reset();
+    useTreeArenas();
+    dropTree();
     bytes_ = std::move(utf8);
     // Most feeds carry no NUL; the pass that drops raw control characters runs only for those that do.
     if (!bytes_.isEmpty() && std::memchr(bytes_.constData(), 0, size_t(bytes_.size())))
@@ -212,28 +264,28 @@ XmlDocument::Outcome XmlDocument::load(QByteArray utf8) {
     // So does the pass that drops empty elements, for texts dense with elements.
     if (estimatedNodes(bytes_) * nodeBytes > std::max(smallestTreeBudget, std::size_t(bytes_.size()) * 6))
         dropEmptyElements(bytes_);
-    // Parsed in place: the document's texts point into bytes_, which lives as long as the document.
-    // References are left as written (no parse_escapes) and decoded when a text is read, HTML's named
-    // ones included; no DTD is read and no entity expanded. parse_ws_pcdata keeps the white space
-    // between child elements, which separates words in a text.
-    constexpr unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata;
-    std::size_t budget = treeBudgetFor(bytes_.size());
-    treeBudget = &budget;
-    const pugi::xml_parse_result result =
-        document_.load_buffer_inplace(bytes_.data(), size_t(bytes_.size()), options, pugi::encoding_utf8);
-    treeBudget = nullptr;
+    // A text shared with its sender is parsed in a copy, made in the arena beside the tree.
+    const std::size_t size = std::size_t(bytes_.size());
+    const bool shared = !bytes_.isDetached();
+    arena_ = std::make_unique<TreeArena>(treeBudgetFor(bytes_.size()) + (shared ? size : 0));
+    textInArena_ = shared && arena_->hasRegion();
+    char* const text = textInArena_ ? static_cast<char*>(arena_->allocate(size)) : bytes_.data();
+    if (textInArena_) {
+        std::memcpy(text, bytes_.constData(), size);
+        bytes_.clear();
+    }
+    text_ = std::string_view(text, size);
+    const ArenaInUse use(arena_.get());
+    const pugi::xml_parse_result result = document_.load_buffer_inplace(text, size, parseOptions, pugi::encoding_utf8);
     if (result)
         return Outcome::Parsed;
-    if (result.status == pugi::status_out_of_memory) {
-        document_.reset();
-        bytes_.clear();
-        return Outcome::TooLarge;
-    }
-    if (keepCompleteRoot(document_))
+    if (result.status != pugi::status_out_of_memory && keepCompleteRoot(document_))
         return Outcome::RootKept;
+    const Outcome outcome = result.status == pugi::status_out_of_memory ? Outcome::TooLarge : Outcome::Failed;
     document_.reset();
     bytes_.clear();
-    return Outcome::Failed;
+    text_ = {};
+    return outcome;
 }
 
 bool XmlDocument::loadXML(const QString& text) {

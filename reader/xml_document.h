@@ -5,6 +5,9 @@
 
 #include <pugixml.hpp>
 
+class TreeArena;
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +81,11 @@ private:
 // over the tree recurses, so a document's depth cannot exhaust the stack.
 class XmlDocument {
 public:
+    XmlDocument();
+    ~XmlDocument();
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
     enum class Outcome {
         Parsed,
         // The text does not parse, but its root element was complete and is kept (ill-formed text
@@ -105,11 +113,20 @@ public:
     // The document element; a null node when nothing parsed.
     pugi::xml_node root() const { return document_.document_element(); }
     // The text the document was parsed in, which its texts view.
-    std::string_view text() const { return {bytes_.constData(), size_t(bytes_.size())}; }
+    std::string_view text() const { return text_; }
     // Frees the tree and keeps the text: views of texts stay valid until the document goes.
-    void dropTree() { document_.reset(); }
+    void dropTree();
+    // Frees the tree and hands over the memory it was built in, for texts kept of it to be copied
+    // into (see RowTexts::takeMemory). The document's text stays valid as long as the document and
+    // that memory both live.
+    std::unique_ptr<TreeArena> takeTreeMemory();
 
 private:
     QByteArray bytes_;
+    // The text parsed: bytes_, or a copy of it in the arena.
+    std::string_view text_;
+    bool textInArena_ = false;
+    // What the tree is built in; it goes after the tree.
+    std::unique_ptr<TreeArena> arena_;
     pugi::xml_document document_;
 };

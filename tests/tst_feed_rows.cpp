@@ -252,6 +252,45 @@ private Q_SLOTS:
         QCOMPARE(attributes.failureText(), QStringLiteral("The document holds too many elements to list."));
     }
 
+    // The rows' texts are kept in memory the spent tree leaves behind, reused by later parses: a
+    // listing's rows stay whole after its body is gone and other feeds, small and large, have been
+    // read, whether the body was shared with its sender or handed over.
+    void rowsOutliveTheirDocument_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("small, handed over") << 3 << false;
+        QTest::newRow("small, shared") << 3 << true;
+        QTest::newRow("large, handed over") << 20000 << false;
+        QTest::newRow("large, shared") << 20000 << true;
+    }
+
+    void rowsOutliveTheirDocument() {
+        QFETCH(int, items);
+        QFETCH(bool, shared);
+        const auto feedOf = [](int count, const QString& word) {
+            QString body;
+            for (int n = 1; n <= count; ++n)
+                body += item(n).replace(QStringLiteral("Post"), word) + QStringLiteral("<description>") +
+                        QStringLiteral("filler ").repeated(20) + QStringLiteral("</description>");
+            return channel(body).toUtf8();
+        };
+        QByteArray body = feedOf(items, QStringLiteral("Kept"));
+        const FeedListing kept = listFeedDocument(shared ? body : std::move(body));
+        body = QByteArray();
+        for (const int count : {items, 3, 30000}) {
+            const FeedListing other = listFeedDocument(feedOf(count, QStringLiteral("Other")));
+            QCOMPARE(other.rows.size(), size_t(count));
+        }
+        QCOMPARE(kept.rows.size(), size_t(items));
+        for (const int n : {1, items / 2 + 1, items}) {
+            const FeedRow& row = kept.rows[size_t(n - 1)];
+            QCOMPARE(QString::fromUtf8(row.title.data(), qsizetype(row.title.size())),
+                     QStringLiteral("Kept %1").arg(n));
+            QCOMPARE(QString::fromUtf8(row.link.data(), qsizetype(row.link.size())),
+                     QStringLiteral("http://blog.example/%1").arg(n));
+        }
+    }
+
     void elementListsKeepDocumentOrder() {
         XmlDocument document;
         QVERIFY(
