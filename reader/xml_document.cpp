@@ -257,6 +257,8 @@ constexpr unsigned parseOptions = (pugi::parse_default & ~pugi::parse_escapes) |
 XmlDocument::Outcome XmlDocument::load(QByteArray utf8) {
     useTreeArenas();
     dropTree();
+    // The arena goes before the next is made, which then takes its region.
+    arena_.reset();
     bytes_ = std::move(utf8);
     // Most feeds carry no NUL; the pass that drops raw control characters runs only for those that do.
     if (!bytes_.isEmpty() && std::memchr(bytes_.constData(), 0, size_t(bytes_.size())))
