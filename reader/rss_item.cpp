@@ -93,8 +93,7 @@ void appendRssItemRow(pugi::xml_node item, RssVersion version, FeedRows& rows, I
 } // namespace
 
 void appendRssItemRows(pugi::xml_node top, RssVersion version, FeedRows& rows) {
-    const auto isItem = [version](pugi::xml_node element) {
-        const char* const name = element.name();
+    const auto isItem = [version](const char* name) {
         return nameIs(name, "item") || (version == RssVersion::Rss1 && std::string_view(name).ends_with(":item"));
     };
     ItemTexts texts;
