@@ -30,21 +30,12 @@ QByteArray withoutRawControls(QByteArray bytes) {
 // Writes the character data of `element` and everything below it, references in text decoded,
 // walking the subtree without recursion.
 void writeCharacterData(pugi::xml_node element, ShownTextWriter& out) {
-    pugi::xml_node node = element.first_child();
-    while (node && node != element) {
-        if (node.type() == pugi::node_pcdata)
-            out.append(node.value(), true);
-        else if (node.type() == pugi::node_cdata)
-            out.append(node.value(), false);
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node != element && !node.next_sibling())
-            node = node.parent();
-        if (node != element)
-            node = node.next_sibling();
-    }
+    walkNodes(element, [&out](pugi::xml_node node, pugi::xml_node_type type) {
+        if (type == pugi::node_pcdata || type == pugi::node_cdata)
+            out.append(node.value(), type == pugi::node_pcdata);
+        // Only elements have children.
+        return type == pugi::node_element ? WalkStep::Into : WalkStep::Past;
+    });
 }
 
 // Keeps what a failed parse read when the root element was complete, dropping the nodes after it.
@@ -69,10 +60,11 @@ std::string_view XmlNode::shownText(std::string& scratch) const {
     scratch.clear();
     // Null for an absent node, whose type is then node_null.
     const pugi::xml_node child = node_.first_child();
+    const pugi::xml_node_type type = child.type();
     // The common case, one text, is read without walking the element.
-    if (child.type() == pugi::node_pcdata && !child.next_sibling())
+    if (type == pugi::node_pcdata && child.next_sibling().type() == pugi::node_null)
         return shownCharacterData(child.value(), scratch);
-    if (!child)
+    if (type == pugi::node_null)
         return {};
     ShownTextWriter writer(scratch);
     writeCharacterData(node_, writer);
@@ -298,7 +290,7 @@ namespace {
 
 XmlNodeList elementsNamed(const pugi::xml_document& document, const char* name, bool insideMatches) {
     std::vector<pugi::xml_node> found;
-    const auto named = [name](pugi::xml_node element) { return std::strcmp(element.name(), name) == 0; };
+    const auto named = [name](const char* elementName) { return std::strcmp(elementName, name) == 0; };
     visitElements(document, named, insideMatches, [&found](pugi::xml_node element) {
         found.push_back(element);
         return true;
@@ -318,7 +310,7 @@ XmlNodeList XmlDocument::outermostElementsByTagName(const char* name) const {
 
 bool XmlDocument::hasElementNamed(const char* name) const {
     bool found = false;
-    const auto named = [name](pugi::xml_node element) { return std::strcmp(element.name(), name) == 0; };
+    const auto named = [name](const char* elementName) { return std::strcmp(elementName, name) == 0; };
     visitElements(document_, named, true, [&found](pugi::xml_node) { return !(found = true); });
     return found;
 }

@@ -5,12 +5,13 @@
 
 #include <pugixml.hpp>
 
-class TreeArena;
-
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TreeArena;
 
 // One element of an XmlDocument; a null node (from an absent child) gives empty text.
 class XmlNode {
@@ -36,26 +37,70 @@ private:
     pugi::xml_node node_;
 };
 
-// Calls visit(element) for each element below `top` for which matches(element) holds, in document
+// What a walk over a tree does after visiting a node: go on to its children, go on past its
+// subtree, or end.
+enum class WalkStep { Into, Past, Stop };
+
+namespace xml_walk {
+
+// Moves `node` on to the next sibling of itself or of its nearest ancestor at most `depth` levels up,
+// taking the levels climbed off `depth`; returns the type of the node reached, node_null past the last.
+inline pugi::xml_node_type stepPastSubtree(pugi::xml_node& node, std::size_t& depth) {
+    for (;;) {
+        const pugi::xml_node sibling = node.next_sibling();
+        const pugi::xml_node_type type = sibling.type();
+        if (type != pugi::node_null) {
+            node = sibling;
+            return type;
+        }
+        if (depth == 0)
+            return pugi::node_null;
+        node = node.parent();
+        --depth;
+    }
+}
+
+} // namespace xml_walk
+
+// Calls step(node, type) for each node below `top`, in document order and without recursion, and
+// goes on as the WalkStep it returns says. Every accessor of pugixml's node is a call into the
+// library, so a node costs only its type() and the first_child() or next_sibling() that moves on.
+template <typename Step> void walkNodes(pugi::xml_node top, Step&& step) {
+    pugi::xml_node node = top.first_child();
+    pugi::xml_node_type type = node.type();
+    // How many levels `node` lies below top's children: the walk ends where it would climb to top.
+    std::size_t depth = 0;
+    while (type != pugi::node_null) {
+        const WalkStep next = step(node, type);
+        if (next == WalkStep::Stop)
+            return;
+        if (next == WalkStep::Into) {
+            const pugi::xml_node child = node.first_child();
+            const pugi::xml_node_type childType = child.type();
+            if (childType != pugi::node_null) {
+                node = child;
+                type = childType;
+                ++depth;
+                continue;
+            }
+        }
+        type = xml_walk::stepPastSubtree(node, depth);
+    }
+}
+
+// Calls visit(element) for each element below `top` whose name satisfies matches(name), in document
 // order, without recursion, until visit returns false. Unless insideMatches, nothing below a match is searched.
 template <typename Matches, typename Visit>
 void visitElements(pugi::xml_node top, Matches&& matches, bool insideMatches, Visit&& visit) {
-    pugi::xml_node node = top.first_child();
-    while (node) {
-        const bool element = node.type() == pugi::node_element;
-        const bool match = element && matches(node);
-        if (match && !visit(node))
-            return;
-        // Only elements have children.
-        pugi::xml_node next = !element || (match && !insideMatches) ? pugi::xml_node() : node.first_child();
-        // Past the subtree: the next sibling of the node or of its nearest ancestor below `top` that has one.
-        while (!next && node != top) {
-            next = node.next_sibling();
-            if (!next)
-                node = node.parent();
-        }
-        node = next;
-    }
+    walkNodes(top, [&](pugi::xml_node node, pugi::xml_node_type type) {
+        if (type != pugi::node_element)
+            return WalkStep::Past;
+        if (!matches(node.name()))
+            return WalkStep::Into;
+        if (!visit(node))
+            return WalkStep::Stop;
+        return insideMatches ? WalkStep::Into : WalkStep::Past;
+    });
 }
 
 // An attribute's value, references decoded, as the list shows it; a view into the document or `scratch`.
@@ -78,7 +123,9 @@ private:
 };
 
 // An XML document on pugixml. Parsing never expands an entity, never fetches anything, and no walk
-// over the tree recurses, so a document's depth cannot exhaust the stack.
+// over the tree recurses, so a document's depth cannot exhaust the stack. The tree keeps elements,
+// text and CDATA only (no comment, processing instruction, declaration or doctype): a node with a
+// name is an element.
 class XmlDocument {
 public:
     XmlDocument();

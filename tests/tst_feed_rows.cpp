@@ -72,6 +72,11 @@ private Q_SLOTS:
                                   "<link>http://other.example/</link>"
                                   "<pubDate>Mon, 01 Jun 2025 10:00:00 GMT</pubDate></item>"))
             << QStringList{row(1)};
+        QTest::newRow("comments and processing instructions named like children passed over")
+            << channel(QStringLiteral("<item><?title x?><!--title--><title>Post 1</title><?link y?>"
+                                      "<link>http://blog.example/1</link><?pubDate z?>"
+                                      "<pubDate>Mon, 01 Jun 2025 10:00:00 GMT</pubDate></item>"))
+            << QStringList{row(1)};
         QTest::newRow("item with nothing to show makes no row")
             << channel(QStringLiteral("<item/><item><guid>x</guid><title> </title></item>") + item(1))
             << QStringList{row(1)};
