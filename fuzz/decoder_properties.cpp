@@ -3,6 +3,7 @@
 #include "fuzz/byte_reader.h"
 #include "fuzz/require.h"
 #include "web/response_decoder.h"
+#include "web/utf8_validation.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -26,7 +27,7 @@ const MarkedEncoding markedEncodings[] = {
     {QStringConverter::Utf32BE, QByteArray("\x00\x00\xFE\xFF", 4)},
 };
 
-bool isValidUtf8(QByteArrayView bytes) {
+bool decodesAsUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString ignored = decoder.decode(bytes);
     return !decoder.hasError();
@@ -47,7 +48,7 @@ void checkUnlabelledBody(ByteReader& in) {
                             charsetOfContentType(contentType).isEmpty() && encodingOfXmlDeclaration(body).isEmpty();
     if (!unlabelled)
         return;
-    if (isValidUtf8(body))
+    if (decodesAsUtf8(body))
         require(text == QString::fromUtf8(body), "an unlabelled UTF-8 body is read as UTF-8");
     else
         require(text.size() == body.size(), "an unlabelled body that is not UTF-8 keeps one character per byte");
@@ -73,6 +74,8 @@ void checkMarkedBody(ByteReader& in) {
 } // namespace
 
 void checkResponseDecoder(QByteArrayView bytes) {
+    // The fast check that lets a UTF-8 body through unconverted says what Qt's decoder says.
+    require(isValidUtf8(bytes) == decodesAsUtf8(bytes), "the UTF-8 check agrees with the decoder");
     ByteReader in(bytes);
     if (in.byte() % 2)
         checkMarkedBody(in);

@@ -4,6 +4,7 @@
 #include "reader/tree_arena.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -132,26 +133,53 @@ std::size_t treeBudgetFor(qsizetype textBytes) {
     return std::max(smallestTreeBudget, std::size_t(textBytes) * 10);
 }
 
-// About as many nodes as the tree will have: one per "<". Sixteen bytes are compared at once, their
-// matches tallied in sixteen byte-wide counters that are summed before they could overflow.
-std::size_t estimatedNodes(QByteArrayView bytes) {
-    using Bytes16 = unsigned char __attribute__((vector_size(16)));
-    constexpr std::size_t width = sizeof(Bytes16);
+// What load() reads of a text before parsing it, in one pass over its bytes.
+struct TextCensus {
+    // About as many nodes as the tree will have: one per "<".
+    std::size_t estimatedNodes = 0;
+    bool hasNul = false;
+};
+
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Words16 = std::uint64_t __attribute__((vector_size(16)));
+
+Bytes16 load16(const char* at) {
+    Bytes16 lanes;
+    std::memcpy(&lanes, at, sizeof lanes);
+    return lanes;
+}
+
+Bytes16 smaller(Bytes16 a, Bytes16 b) {
+    return a < b ? a : b;
+}
+
+// Sixty-four bytes a step, as four sets of sixteen lanes: the "<" matches are tallied in sixteen
+// byte-wide counters that are summed before they could overflow, and each lane keeps the smallest
+// byte it saw, which is zero once a NUL went by.
+TextCensus censusOf(QByteArrayView bytes) {
+    constexpr std::size_t width = sizeof(Bytes16), step = 4 * width, stepsPerTally = 255 / 4;
     const char* const data = bytes.data();
     const std::size_t size = std::size_t(bytes.size());
-    std::size_t count = 0, at = 0;
-    while (size - at >= width) {
+    TextCensus census;
+    Bytes16 smallest;
+    std::memset(&smallest, 0xFF, sizeof smallest);
+    std::size_t at = 0;
+    while (size - at >= step) {
         Bytes16 tallies = {};
-        const std::size_t end = at + width * std::min<std::size_t>(255, (size - at) / width);
-        for (; at < end; at += width) {
-            Bytes16 chunk;
-            std::memcpy(&chunk, data + at, width);
-            tallies -= Bytes16(chunk == '<');
+        const std::size_t end = at + step * std::min(stepsPerTally, (size - at) / step);
+        for (; at < end; at += step) {
+            const Bytes16 first = load16(data + at), second = load16(data + at + width),
+                          third = load16(data + at + 2 * width), fourth = load16(data + at + 3 * width);
+            tallies -= Bytes16(first == '<') + Bytes16(second == '<') + Bytes16(third == '<') + Bytes16(fourth == '<');
+            smallest = smaller(smallest, smaller(smaller(first, second), smaller(third, fourth)));
         }
         for (std::size_t i = 0; i < width; ++i)
-            count += tallies[i];
+            census.estimatedNodes += tallies[i];
     }
-    return count + std::size_t(std::count(data + at, data + size, '<'));
+    const auto nulLanes = Words16(smallest == 0);
+    census.estimatedNodes += std::size_t(std::count(data + at, data + size, '<'));
+    census.hasNul = (nulLanes[0] | nulLanes[1]) != 0 || std::find(data + at, data + size, '\0') != data + size;
+    return census;
 }
 
 bool isNameByte(char c) {
@@ -252,11 +280,13 @@ XmlDocument::Outcome XmlDocument::load(QByteArray utf8) {
     // The arena goes before the next is made, which then takes its region.
     arena_.reset();
     bytes_ = std::move(utf8);
+    // Dropping raw control characters keeps every "<", so the census of the text as given holds after it.
+    const TextCensus census = censusOf(bytes_);
     // Most feeds carry no NUL; the pass that drops raw control characters runs only for those that do.
-    if (!bytes_.isEmpty() && std::memchr(bytes_.constData(), 0, size_t(bytes_.size())))
+    if (census.hasNul)
         bytes_ = withoutRawControls(std::move(bytes_));
     // So does the pass that drops empty elements, for texts dense with elements.
-    if (estimatedNodes(bytes_) * nodeBytes > std::max(smallestTreeBudget, std::size_t(bytes_.size()) * 6))
+    if (census.estimatedNodes * nodeBytes > std::max(smallestTreeBudget, std::size_t(bytes_.size()) * 6))
         dropEmptyElements(bytes_);
     // A text shared with its sender is parsed in a copy, made in the arena beside the tree.
     const std::size_t size = std::size_t(bytes_.size());

@@ -296,6 +296,17 @@ private Q_SLOTS:
         }
     }
 
+    // The NUL that sets off the dropping of raw control characters is found at any place in the text,
+    // near its end included.
+    void rawControlsAreDroppedWhereverANulStands() {
+        for (int before = 0; before <= 130; ++before) {
+            XmlDocument document;
+            const QByteArray text = "<r>" + QByteArray(before, ' ') + QByteArray("<t>a\0b\x1b</t></r>", 15);
+            QCOMPARE(document.load(text), XmlDocument::Outcome::Parsed);
+            QCOMPARE(XmlNode(document.root()).firstChild("t").Text(), QStringLiteral("ab"));
+        }
+    }
+
     void elementListsKeepDocumentOrder() {
         XmlDocument document;
         QVERIFY(

@@ -1,6 +1,20 @@
 #include "web/response_decoder.h"
 
+#include "web/utf8_validation.h"
+
+#include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QtTest>
+
+namespace {
+
+bool decodesAsUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString ignored = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
 
 class ResponseDecoderTest : public QObject {
     Q_OBJECT
@@ -75,6 +89,72 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentType);
         QFETCH(QString, text);
         QCOMPARE(decodeResponseBody(body, contentType), text);
+    }
+
+    // The check reads the bytes in blocks; each sequence is tried at every place in and across them,
+    // after plain ASCII and after other non-ASCII text, with tails of several lengths.
+    void utf8CheckAgreesWithTheDecoderAtEveryOffset_data() {
+        QTest::addColumn<QByteArray>("sequence");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("the shortest form of each length") << QByteArray("\xc3\xa9\xe2\x80\x9c\xf0\x9f\x98\x80") << true;
+        QTest::newRow("the lowest of each length") << QByteArray("\xc2\x80\xe0\xa0\x80\xf0\x90\x80\x80") << true;
+        QTest::newRow("around the surrogates and the highest")
+            << QByteArray("\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf\xf4\x8f\xbf\xbf") << true;
+        QTest::newRow("overlong two-byte form") << QByteArray("\xc1\xbf") << false;
+        QTest::newRow("overlong NUL") << QByteArray("\xc0\x80") << false;
+        QTest::newRow("overlong three-byte form") << QByteArray("\xe0\x9f\xbf") << false;
+        QTest::newRow("overlong four-byte form") << QByteArray("\xf0\x8f\xbf\xbf") << false;
+        QTest::newRow("first surrogate") << QByteArray("\xed\xa0\x80") << false;
+        QTest::newRow("last surrogate") << QByteArray("\xed\xbf\xbf") << false;
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+        QTest::newRow("lead byte past F4") << QByteArray("\xf5\x80\x80\x80") << false;
+        QTest::newRow("byte FF") << QByteArray("\xff") << false;
+        QTest::newRow("continuation without a lead") << QByteArray("\x80") << false;
+        QTest::newRow("continuation after a whole sequence") << QByteArray("\xc3\xa9\xa9") << false;
+        QTest::newRow("two-byte sequence cut short") << QByteArray("\xc3") << false;
+        QTest::newRow("three-byte sequence cut short") << QByteArray("\xe2\x80") << false;
+        QTest::newRow("four-byte sequence cut short") << QByteArray("\xf0\x9f\x98") << false;
+        QTest::newRow("lead where a continuation belongs") << QByteArray("\xe2\xc3\xa9") << false;
+        QTest::newRow("ASCII where a continuation belongs") << QByteArray("\xf0\x9f\x28\x80") << false;
+    }
+    void utf8CheckAgreesWithTheDecoderAtEveryOffset() {
+        QFETCH(QByteArray, sequence);
+        QFETCH(bool, valid);
+        QCOMPARE(decodesAsUtf8(sequence), valid);
+        for (int offset = 0; offset <= 130; ++offset) {
+            const QByteArray ascii(offset, 'x');
+            const QByteArray accented = QByteArray("\xc3\xa9").repeated(offset / 2) + QByteArray(offset % 2, 'x');
+            for (const QByteArray& before : {ascii, accented}) {
+                for (const int after : {0, 1, 2, 3, 17, 64}) {
+                    const QByteArray text = before + sequence + QByteArray(after, 'y');
+                    QVERIFY2(isValidUtf8(text) == valid, text.toHex(' ').constData());
+                }
+            }
+        }
+    }
+
+    void utf8CheckAgreesWithTheDecoderOnRandomText() {
+        const QByteArray pieces[] = {"a",
+                                     "<item>",
+                                     "\xc3\xa9",
+                                     "\xe2\x80\x9c",
+                                     "\xf0\x9f\x98\x80",
+                                     "\xed\x9f\xbf",
+                                     "\xf4\x8f\xbf\xbf",
+                                     "\xc2\x80",
+                                     QByteArray(70, 'z')};
+        const char strayBytes[] = "\x00\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xed\xef\xf0\xf4\xf5\xff";
+        QRandomGenerator random(20250601);
+        for (int round = 0; round < 20000; ++round) {
+            QByteArray text;
+            for (int count = random.bounded(40); count > 0; --count)
+                text += pieces[random.bounded(int(std::size(pieces)))];
+            for (int changes = random.bounded(3); changes > 0 && !text.isEmpty(); --changes)
+                text[random.bounded(text.size())] = strayBytes[random.bounded(int(sizeof strayBytes - 1))];
+            if (random.bounded(4) == 0 && !text.isEmpty())
+                text.truncate(random.bounded(text.size()));
+            QVERIFY2(isValidUtf8(text) == decodesAsUtf8(text), text.toHex(' ').constData());
+        }
     }
 };
 

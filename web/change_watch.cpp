@@ -47,7 +47,7 @@ void ChangeWatch::noteOutage(const Outcome& outcome) {
         return;
     }
     if (!outage_)
-        outage_.emplace();
+        outage_ = Outage{};
     outage_->error = outcome.error;
     outage_->lastFailedAt = QDateTime::currentDateTime();
 }
