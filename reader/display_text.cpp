@@ -187,6 +187,10 @@ QString displayText(const QString& raw) {
     return shown;
 }
 
+size_t firstChangedByte(std::string_view text, size_t from, bool withReferences) {
+    return withReferences ? firstChangedByte<true>(text, from) : firstChangedByte<false>(text, from);
+}
+
 std::string_view shownUtf8(std::string_view raw, std::string& scratch) {
     if (firstChangedByte<false>(raw, 0) == raw.size())
         return raw;
