@@ -244,6 +244,9 @@ namespace {
 // Whether the text a reference stands for shows as it stands wherever it lies: no white space, no
 // control, nothing empty.
 bool isShownAnywhere(std::string_view decoded) {
+    // Most references stand for one printable ASCII character ("&amp;", "&lt;").
+    if (decoded.size() == 1)
+        return static_cast<unsigned char>(decoded[0]) > ' ' && static_cast<unsigned char>(decoded[0]) < 0x7F;
     return !decoded.empty() && firstChangedByte<false>(decoded, 0) == decoded.size() &&
            decoded.find(' ') == std::string_view::npos;
 }
