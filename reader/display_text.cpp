@@ -2,9 +2,14 @@
 
 #include "reader/character_references.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -82,87 +87,122 @@ bool isPrintableAsciiWord(std::uint64_t word) {
     return !((word & highBits) | bytesBelow(word, 0x20) | bytesEqual(word, 0x7f));
 }
 
-constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7F;
+// Sixteen bytes of text, compared all at once (SSE2 on x86-64, whatever the target has elsewhere).
+using Block = signed char __attribute__((vector_size(16)));
+using Unsigned = unsigned char __attribute__((vector_size(16)));
+constexpr size_t blockSize = sizeof(Block);
 
-// The high bit of exactly every byte of `word` equal to `value`.
-constexpr std::uint64_t exactlyEqual(std::uint64_t word, unsigned value) {
-    const std::uint64_t x = word ^ (everyByte * value);
-    return ~(((x & lowBits) + lowBits) | x) & highBits;
+Block blockAt(const char* bytes) {
+    Block block;
+    std::memcpy(&block, bytes, sizeof block);
+    return block;
 }
 
-// The high bit of each byte of the eight at bytes[at] where displayText could change the UTF-8
-// text `bytes`, or where a reference may start when withReferences: a control or white space but a
-// single space after another character, DEL, an "&", or the lead of a sequence isChangedSequence
-// names. `afterSpace` says whether the byte before them counts as a space. The text is taken for
-// valid UTF-8, so only lead bytes need a closer look.
-template <bool withReferences>
-std::uint64_t changedBytes(std::string_view bytes, size_t at, bool afterSpace, std::uint64_t& spaces) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    if constexpr (std::endian::native != std::endian::little)
-        word = __builtin_bswap64(word);
-    const std::uint64_t afterSpaceBit = afterSpace ? 0x80 : 0;
-    if ((word & highBits) == 0) {
-        // All ASCII, the common case: no sum below carries into the next byte.
-        const std::uint64_t low = ~(word + everyByte * 0x5F) & highBits;
-        const std::uint64_t del = (word + everyByte) & highBits;
-        spaces = ~((word ^ (everyByte * ' ')) + lowBits) & highBits;
-        std::uint64_t changed = (low & ~spaces) | del | (spaces & ((spaces << 8) | afterSpaceBit));
-        if (withReferences)
-            changed |= ~((word ^ (everyByte * '&')) + lowBits) & highBits;
-        return changed;
+// Bit i set when byte i of `block` has its high bit set: a compare's answer, or a byte of 0x80 or above.
+unsigned highBitOfEach(Block block) {
+#if defined(__SSE2__)
+    return unsigned(_mm_movemask_epi8(__m128i(block)));
+#else
+    std::uint64_t halves[2];
+    std::memcpy(halves, &block, sizeof halves);
+    if constexpr (std::endian::native != std::endian::little) {
+        halves[0] = __builtin_bswap64(halves[0]);
+        halves[1] = __builtin_bswap64(halves[1]);
     }
-    const std::uint64_t ascii = ~word & highBits;
-    // Bytes up to 0x20 and DEL, among the ASCII ones.
-    const std::uint64_t low = ~((word & lowBits) + everyByte * 0x5F) & ascii;
-    const std::uint64_t del = ((word & lowBits) + everyByte) & ascii;
-    spaces = exactlyEqual(word, ' ');
-    std::uint64_t changed = (low & ~spaces) | del | (spaces & ((spaces << 8) | afterSpaceBit));
-    if (withReferences)
-        changed |= exactlyEqual(word, '&');
-    {
-        // Lead bytes of the sequences that may change: 0xC2 and 0xE0-0xE3.
-        std::uint64_t leads = exactlyEqual(word, 0xC2) | exactlyEqual(word & (everyByte * 0xFC), 0xE0);
-        for (; leads; leads &= leads - 1) {
-            const int bit = std::countr_zero(leads);
-            if (isChangedSequence(bytes, at + size_t(bit / 8)))
-                changed |= std::uint64_t(1) << bit;
-        }
-    }
-    return changed;
+    // The multiply gathers the eight high bits of a half in its top byte.
+    const auto gather = [](std::uint64_t half) { return unsigned(((half & highBits) * 0x0002040810204081) >> 56); };
+    return gather(halves[0]) | (gather(halves[1]) << 8);
+#endif
 }
 
-// The first byte at or after `from` that changedBytes marks, bytes.size() when none; a space at the
-// end is marked too, and one at `from` when `from` is 0 or follows a space. Eight bytes at a time,
-// the last eight read again where they overlap those before.
+// Where displayText could change up to 32 bytes of text, one bit a byte, bit 0 the first.
+struct ByteMarks {
+    // Controls, DEL, "&" where references count, and the leads of the sequences isChangedSequence
+    // looks at (0xC2 and 0xE0-0xE3), most of which change nothing.
+    std::uint32_t marked = 0;
+    std::uint32_t spaces = 0;
+};
+
+template <bool withReferences> ByteMarks blockMarks(Block block) {
+    Block marked =
+        (Unsigned(block) < 0x20) | (block == 0x7F) | (block == char(0xC2)) | ((block & char(0xFC)) == char(0xE0));
+    if constexpr (withReferences)
+        marked |= block == '&';
+    return {highBitOfEach(marked), highBitOfEach(block == ' ')};
+}
+
+// The marks of the `length` bytes (16 to 32) at `bytes`: a block, and one that ends with them.
+template <bool withReferences> ByteMarks marksOf(const char* bytes, size_t length) {
+    const ByteMarks first = blockMarks<withReferences>(blockAt(bytes));
+    const ByteMarks last = blockMarks<withReferences>(blockAt(bytes + length - blockSize));
+    const unsigned shift = unsigned(length - blockSize);
+    return {first.marked | (last.marked << shift), first.spaces | (last.spaces << shift)};
+}
+
+// The marks of the `length` bytes (8 to 15) at `bytes`, read as a block of their first eight and
+// their last eight.
+template <bool withReferences> ByteMarks marksOfShort(const char* bytes, size_t length) {
+    using Halves = std::uint64_t __attribute__((vector_size(16)));
+    std::uint64_t first, last;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + length - sizeof last, sizeof last);
+    const ByteMarks lanes = blockMarks<withReferences>(Block(Halves{first, last}));
+    const auto place = [length](unsigned laneBits) { return (laneBits & 0xFF) | ((laneBits >> 8) << (length - 8)); };
+    return {place(lanes.marked), place(lanes.spaces)};
+}
+
+// The first byte of the bits `changed` (bytes of the text from bytes[at]) where displayText could
+// change the UTF-8 text `bytes`; bytes.size() when none. The text is taken for valid UTF-8, so a
+// marked byte of 0x80 and above is a lead, and only its sequence needs a closer look.
+size_t firstChangedOf(std::uint32_t changed, std::string_view bytes, size_t at) {
+    for (; changed; changed &= changed - 1) {
+        const size_t byte = at + size_t(std::countr_zero(changed));
+        if (static_cast<unsigned char>(bytes[byte]) < 0x80 || isChangedSequence(bytes, byte))
+            return byte;
+    }
+    return bytes.size();
+}
+
+// firstChangedByte for texts of fewer than 8 bytes, a byte at a time.
+template <bool withReferences> size_t firstChangedByteOfShort(std::string_view bytes, size_t from, bool afterSpace) {
+    for (size_t at = from; at < bytes.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const bool space = byte == ' ';
+        if ((byte <= 0x20 && !space) || byte == 0x7F || (space && afterSpace) || (withReferences && byte == '&') ||
+            ((byte == 0xC2 || (byte & 0xFC) == 0xE0) && isChangedSequence(bytes, at)))
+            return at;
+        afterSpace = space;
+    }
+    return afterSpace ? bytes.size() - 1 : bytes.size();
+}
+
+// The first byte at or after `from` where displayText could change the UTF-8 text `bytes`, or
+// where a reference may start when withReferences, bytes.size() when none: a control or white space
+// but a single space after another character, DEL, an "&", or the lead of a sequence
+// isChangedSequence names. A space at the end counts too, and one at `from` when `from` is 0 or
+// follows a space. Up to 32 bytes at a time; where fewer than 16 are left, the block reaches back
+// over bytes before them, whose marks are then dropped.
 template <bool withReferences> size_t firstChangedByte(std::string_view bytes, size_t from) {
     const char* const data = bytes.data();
     const size_t size = bytes.size();
     if (from == size)
         return size;
-    bool afterSpace = from == 0 || data[from - 1] == ' ';
-    if (size - from < 8) {
-        for (size_t at = from; at < size; ++at) {
-            const auto byte = static_cast<unsigned char>(data[at]);
-            const bool space = byte == ' ';
-            if ((byte <= 0x20 && !space) || byte == 0x7F || (space && afterSpace) || (withReferences && byte == '&') ||
-                ((byte == 0xC2 || (byte & 0xFC) == 0xE0) && isChangedSequence(bytes, at)))
-                return at;
-            afterSpace = space;
-        }
-        return afterSpace ? size - 1 : size;
-    }
-    std::uint64_t spaces = 0;
-    for (size_t at = from;; at += 8) {
-        if (at + 8 > size) {
-            at = size - 8;
-            afterSpace = at == 0 || data[at - 1] == ' ';
-        }
-        if (const std::uint64_t changed = changedBytes<withReferences>(bytes, at, afterSpace, spaces))
-            return at + size_t(std::countr_zero(changed) / 8);
-        if (at + 8 == size)
-            return (spaces >> 63) != 0 ? size - 1 : size;
-        afterSpace = (spaces >> 63) != 0;
+    if (size < 8)
+        return firstChangedByteOfShort<withReferences>(bytes, from, from == 0 || data[from - 1] == ' ');
+    for (size_t at = size < blockSize ? 0 : std::min(from, size - blockSize);;) {
+        const size_t length = std::min<size_t>(size - at, 2 * blockSize);
+        const ByteMarks marks = length < blockSize ? marksOfShort<withReferences>(data, length)
+                                                   : marksOf<withReferences>(data + at, length);
+        const std::uint32_t afterSpace = at == 0 || data[at - 1] == ' ';
+        const std::uint32_t before = (std::uint32_t(1) << (from - at)) - 1;
+        const std::uint32_t changed = marks.marked | (marks.spaces & ((marks.spaces << 1) | afterSpace));
+        if (const size_t first = firstChangedOf(changed & ~before, bytes, at); first != size)
+            return first;
+        at += length;
+        if (at == size)
+            return data[size - 1] == ' ' ? size - 1 : size;
+        from = at;
+        at = std::min(at, size - blockSize);
     }
 }
 
@@ -187,6 +227,10 @@ QString displayText(const QString& raw) {
     return shown;
 }
 
+size_t firstChangedByte(std::string_view text, size_t from, bool withReferences) {
+    return withReferences ? firstChangedByte<true>(text, from) : firstChangedByte<false>(text, from);
+}
+
 std::string_view shownUtf8(std::string_view raw, std::string& scratch) {
     if (firstChangedByte<false>(raw, 0) == raw.size())
         return raw;
@@ -200,6 +244,9 @@ namespace {
 // Whether the text a reference stands for shows as it stands wherever it lies: no white space, no
 // control, nothing empty.
 bool isShownAnywhere(std::string_view decoded) {
+    // Most references stand for one printable ASCII character ("&amp;", "&lt;").
+    if (decoded.size() == 1)
+        return static_cast<unsigned char>(decoded[0]) > ' ' && static_cast<unsigned char>(decoded[0]) < 0x7F;
     return !decoded.empty() && firstChangedByte<false>(decoded, 0) == decoded.size() &&
            decoded.find(' ') == std::string_view::npos;
 }

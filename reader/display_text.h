@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,13 @@ QString displayText(const QString& raw);
 // displayText for UTF-8: `raw` itself when it shows as it stands (most texts, checked on the bytes
 // without decoding), else the shown text written into `scratch`, which the result then views.
 std::string_view shownUtf8(std::string_view raw, std::string& scratch);
+
+// The first byte at or after `from` (0 or the end of a character) of the valid UTF-8 `text` from
+// which what the list shows may differ from the text itself, text.size() when there is none: a
+// control, white space but a single space after another character (a space at the end too, and at
+// `from` when that is 0 or follows a space), DEL or a bidirectional control, and with
+// withReferences an "&". shownUtf8 and shownCharacterData check this before copying anything.
+std::size_t firstChangedByte(std::string_view text, std::size_t from, bool withReferences);
 
 // Writes texts as the list shows them (as displayText does) into a UTF-8 string in one pass, the
 // white space between two appended texts folded like any other. Its input must be valid UTF-8.
