@@ -38,6 +38,9 @@ private Q_SLOTS:
             << QString::fromUtf8("Привет");
         QTest::newRow("iso-8859-2 label")
             << QByteArray("\xb1") << QByteArray("text/plain;charset=iso-8859-2") << QString::fromUtf8("ą");
+        QTest::newRow("label after another parameter, spaced and quoted")
+            << QByteArray("\xb1") << QByteArray("text/plain; format=flowed ; CharSet = 'iso-8859-2' ")
+            << QString::fromUtf8("ą");
         QTest::newRow("gb2312 declared in the XML")
             << QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><t>\xd6\xd0\xce\xc4</t>") << QByteArray()
             << QString::fromUtf8("<?xml version=\"1.0\" encoding=\"GB2312\"?><t>中文</t>");

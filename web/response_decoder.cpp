@@ -242,16 +242,19 @@ QString decodeAs(const Detected& detected, QByteArrayView bytes) {
 } // namespace
 
 QByteArray charsetOfContentType(const QByteArray& contentType) {
-    const QList<QByteArray> parameters = contentType.split(';');
-    for (qsizetype i = 1; i < parameters.size(); ++i) {
-        const QByteArray parameter = parameters[i].trimmed();
+    // Read in place: every listing asks, and the header rarely holds more than one parameter.
+    QByteArrayView rest(contentType);
+    for (qsizetype semicolon = rest.indexOf(';'); semicolon >= 0;) {
+        rest = rest.sliced(semicolon + 1);
+        semicolon = rest.indexOf(';');
+        const QByteArrayView parameter = (semicolon < 0 ? rest : rest.first(semicolon)).trimmed();
         const qsizetype equals = parameter.indexOf('=');
-        if (equals < 0 || parameter.left(equals).trimmed().toLower() != "charset")
+        if (equals < 0 || parameter.first(equals).trimmed().compare("charset", Qt::CaseInsensitive) != 0)
             continue;
-        QByteArray value = parameter.mid(equals + 1).trimmed();
+        QByteArrayView value = parameter.sliced(equals + 1).trimmed();
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        return value.trimmed();
+            value = value.sliced(1, value.size() - 2);
+        return value.trimmed().toByteArray();
     }
     return {};
 }
