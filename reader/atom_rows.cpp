@@ -82,6 +82,9 @@ pugi::xml_node entryDate(const NamespaceScope& entry, const AtomDialect& dialect
 } // namespace
 
 AtomVersion atomVersionOf(const XmlDocument& document) {
+    // Most documents are no Atom feed: their root's name says so before any namespace is read.
+    if (localName(document.root()) != "feed")
+        return AtomVersion::None;
     const NamespaceScope root(document.root());
     if (root.isElement(atom1Namespace, "feed"))
         return AtomVersion::Atom1;
