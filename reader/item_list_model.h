@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/feed_row.h"
+#include "reader/large_blocks.h"
 
 #include <QAbstractTableModel>
 #include <QCollatorSortKey>
@@ -91,7 +92,7 @@ private:
     void orderRows();
     bool shownBefore(int left, int right) const;
 
-    std::vector<Entry> entries_;
+    std::vector<Entry, LargeBlockAllocator<Entry>> entries_;
     // What the rows' texts live in.
     std::vector<std::shared_ptr<const RowTexts>> texts_;
     struct Notice {
@@ -104,6 +105,6 @@ private:
     // The moments of the first dateKeys_.size() entries' dates; none for a date that does not parse.
     std::vector<std::optional<qint64>> dateKeys_;
     // Entry index of each shown row, in display order.
-    std::vector<int> shown_;
+    std::vector<int, LargeBlockAllocator<int>> shown_;
     SortState sortState_;
 };
