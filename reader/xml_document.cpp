@@ -29,11 +29,13 @@ QByteArray withoutRawControls(QByteArray bytes) {
 }
 
 // Writes the character data of `element` and everything below it, references in text decoded,
-// walking the subtree without recursion.
+// walking the subtree without recursion. An element's own value is the text it starts with (see
+// parseOptions), which comes before all its children.
 void writeCharacterData(pugi::xml_node element, ShownTextWriter& out) {
+    out.append(element.value(), true);
     walkNodes(element, [&out](pugi::xml_node node, pugi::xml_node_type type) {
-        if (type == pugi::node_pcdata || type == pugi::node_cdata)
-            out.append(node.value(), type == pugi::node_pcdata);
+        if (type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_element)
+            out.append(node.value(), type != pugi::node_cdata);
         // Only elements have children.
         return type == pugi::node_element ? WalkStep::Into : WalkStep::Past;
     });
@@ -59,14 +61,12 @@ bool keepCompleteRoot(pugi::xml_document& document) {
 
 std::string_view XmlNode::shownText(std::string& scratch) const {
     scratch.clear();
-    // Null for an absent node, whose type is then node_null.
-    const pugi::xml_node child = node_.first_child();
-    const pugi::xml_node_type type = child.type();
-    // The common case, one text, is read without walking the element.
-    if (type == pugi::node_pcdata && child.next_sibling().type() == pugi::node_null)
-        return shownCharacterData(child.value(), scratch);
-    if (type == pugi::node_null)
-        return {};
+    // An element holding only text has it as its value and no child: read without a walk. An
+    // absent node has no child and an empty value.
+    if (node_.first_child().type() == pugi::node_null) {
+        const char* const text = node_.value();
+        return *text ? shownCharacterData(text, scratch) : std::string_view();
+    }
     ShownTextWriter writer(scratch);
     writeCharacterData(node_, writer);
     return scratch;
@@ -127,7 +127,7 @@ constexpr std::size_t nodeBytes = 64;
 // A tree this small is never refused, and a text whose tree fits it is parsed as it stands.
 constexpr std::size_t smallestTreeBudget = 1024 * 1024;
 
-// The tree a text may grow into: a real feed takes two to five times its size, the densest
+// The tree a text may grow into: a real feed takes up to three times its size, the densest
 // nesting (seven bytes an element) nine times; past this it is refused.
 std::size_t treeBudgetFor(qsizetype textBytes) {
     return std::max(smallestTreeBudget, std::size_t(textBytes) * 10);
@@ -269,8 +269,12 @@ namespace {
 // Parsed in place: the document's texts point into the text, which lives as long as the document.
 // References are left as written (no parse_escapes) and decoded when a text is read, HTML's named
 // ones included; no DTD is read and no entity expanded. parse_ws_pcdata keeps the white space
-// between child elements, which separates words in a text.
-constexpr unsigned parseOptions = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata;
+// between child elements, which separates words in a text. parse_embed_pcdata stores the text an
+// element starts with as the element's value rather than as a child of its own: a feed's elements
+// mostly hold one text each, and the tree is then about half the nodes. Text after a child (an
+// element or CDATA) stays a node.
+constexpr unsigned parseOptions =
+    (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata;
 
 } // namespace
 

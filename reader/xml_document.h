@@ -125,7 +125,7 @@ private:
 // An XML document on pugixml. Parsing never expands an entity, never fetches anything, and no walk
 // over the tree recurses, so a document's depth cannot exhaust the stack. The tree keeps elements,
 // text and CDATA only (no comment, processing instruction, declaration or doctype): a node with a
-// name is an element.
+// name is an element. The text an element starts with is the element's value, not a child node.
 class XmlDocument {
 public:
     XmlDocument();

@@ -122,6 +122,8 @@ private Q_SLOTS:
             << QStringLiteral("<img src=\"file:///etc/passwd\">");
         QTest::newRow("child elements give their text")
             << QStringLiteral("a <b>bold</b> word") << QStringLiteral("a bold word");
+        QTest::newRow("texts of nested elements in document order")
+            << QStringLiteral("<b>a</b> <i>b<u>c</u>d</i>e") << QStringLiteral("a bcde");
         QTest::newRow("control references dropped, NEL is a line break")
             << QStringLiteral("&#x1b;[2J&#x7f;&#x85;x&#x9;y") << QStringLiteral("[2J x y");
         QTest::newRow("references to NUL cut nothing")
