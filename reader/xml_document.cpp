@@ -272,9 +272,11 @@ namespace {
 // between child elements, which separates words in a text. parse_embed_pcdata stores the text an
 // element starts with as the element's value rather than as a child of its own: a feed's elements
 // mostly hold one text each, and the tree is then about half the nodes. Text after a child (an
-// element or CDATA) stays a node.
+// element or CDATA) stays a node. Line ends are left as written (no parse_eol): every text is shown
+// with its runs of white space folded into one space, so "\r\n" and "\n" show alike, and attribute
+// values still have theirs made spaces (parse_wconv_attribute).
 constexpr unsigned parseOptions =
-    (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata;
+    (pugi::parse_default & ~pugi::parse_escapes & ~pugi::parse_eol) | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata;
 
 } // namespace
 

@@ -115,6 +115,8 @@ private Q_SLOTS:
 
         QTest::newRow("line breaks and runs of space")
             << QStringLiteral("\n  A   long\n\ttitle \r\n") << QStringLiteral("A long title");
+        QTest::newRow("line ends of every kind, in text and CDATA")
+            << QStringLiteral("a\r\nb\rc <![CDATA[d\r\ne\r]]>") << QStringLiteral("a b c d e");
         QTest::newRow("cdata") << QStringLiteral("<![CDATA[a <b>c</b>]]>") << QStringLiteral("a <b>c</b>");
         QTest::newRow("text around cdata") << QStringLiteral("x <![CDATA[y]]> z") << QStringLiteral("x y z");
         QTest::newRow("escaped markup stays literal")
