@@ -258,6 +258,10 @@ std::unique_ptr<TreeArena> XmlDocument::takeTreeMemory() {
         const ArenaInUse use(arena_.get());
         document_.reset();
     }
+    // An arena without a region of its own handed out heap memory, which went back with the tree:
+    // it has nothing to hand over.
+    if (arena_ && !arena_->hasRegion())
+        arena_.reset();
     // A text copied into the arena stays, in front of where the tree was.
     if (arena_)
         arena_->reuseFrom(textInArena_ ? text_.size() : 0);

@@ -164,8 +164,8 @@ public:
     // Frees the tree and keeps the text: views of texts stay valid until the document goes.
     void dropTree();
     // Frees the tree and hands over the memory it was built in, for texts kept of it to be copied
-    // into (see RowTexts::takeMemory). The document's text stays valid as long as the document and
-    // that memory both live.
+    // into (see RowTexts::takeMemory); null when the tree was built on the heap. The document's text
+    // stays valid as long as the document and that memory both live.
     std::unique_ptr<TreeArena> takeTreeMemory();
 
 private:
