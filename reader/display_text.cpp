@@ -1,6 +1,7 @@
 #include "reader/display_text.h"
 
 #include "reader/character_references.h"
+#include "text/byte_lanes.h"
 
 #include <algorithm>
 #include <bit>
@@ -88,14 +89,11 @@ bool isPrintableAsciiWord(std::uint64_t word) {
 }
 
 // Sixteen bytes of text, compared all at once (SSE2 on x86-64, whatever the target has elsewhere).
-using Block = signed char __attribute__((vector_size(16)));
-using Unsigned = unsigned char __attribute__((vector_size(16)));
+using Block = Signed16;
 constexpr size_t blockSize = sizeof(Block);
 
 Block blockAt(const char* bytes) {
-    Block block;
-    std::memcpy(&block, bytes, sizeof block);
-    return block;
+    return lanesAt<Block>(bytes);
 }
 
 // Bit i set when byte i of `block` has its high bit set: a compare's answer, or a byte of 0x80 or above.
@@ -125,7 +123,7 @@ struct ByteMarks {
 
 template <bool withReferences> ByteMarks blockMarks(Block block) {
     Block marked =
-        (Unsigned(block) < 0x20) | (block == 0x7F) | (block == char(0xC2)) | ((block & char(0xFC)) == char(0xE0));
+        (Bytes16(block) < 0x20) | (block == 0x7F) | (block == char(0xC2)) | ((block & char(0xFC)) == char(0xE0));
     if constexpr (withReferences)
         marked |= block == '&';
     return {highBitOfEach(marked), highBitOfEach(block == ' ')};
@@ -142,11 +140,10 @@ template <bool withReferences> ByteMarks marksOf(const char* bytes, size_t lengt
 // The marks of the `length` bytes (8 to 15) at `bytes`, read as a block of their first eight and
 // their last eight.
 template <bool withReferences> ByteMarks marksOfShort(const char* bytes, size_t length) {
-    using Halves = std::uint64_t __attribute__((vector_size(16)));
     std::uint64_t first, last;
     std::memcpy(&first, bytes, sizeof first);
     std::memcpy(&last, bytes + length - sizeof last, sizeof last);
-    const ByteMarks lanes = blockMarks<withReferences>(Block(Halves{first, last}));
+    const ByteMarks lanes = blockMarks<withReferences>(Block(Words16{first, last}));
     const auto place = [length](unsigned laneBits) { return (laneBits & 0xFF) | ((laneBits >> 8) << (length - 8)); };
     return {place(lanes.marked), place(lanes.spaces)};
 }

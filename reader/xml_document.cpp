@@ -2,6 +2,7 @@
 
 #include "reader/display_text.h"
 #include "reader/tree_arena.h"
+#include "text/byte_lanes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -140,15 +141,6 @@ struct TextCensus {
     bool hasNul = false;
 };
 
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-using Words16 = std::uint64_t __attribute__((vector_size(16)));
-
-Bytes16 load16(const char* at) {
-    Bytes16 lanes;
-    std::memcpy(&lanes, at, sizeof lanes);
-    return lanes;
-}
-
 Bytes16 smaller(Bytes16 a, Bytes16 b) {
     return a < b ? a : b;
 }
@@ -168,17 +160,16 @@ TextCensus censusOf(QByteArrayView bytes) {
         Bytes16 tallies = {};
         const std::size_t end = at + step * std::min(stepsPerTally, (size - at) / step);
         for (; at < end; at += step) {
-            const Bytes16 first = load16(data + at), second = load16(data + at + width),
-                          third = load16(data + at + 2 * width), fourth = load16(data + at + 3 * width);
+            const Bytes16 first = lanesAt(data + at), second = lanesAt(data + at + width),
+                          third = lanesAt(data + at + 2 * width), fourth = lanesAt(data + at + 3 * width);
             tallies -= Bytes16(first == '<') + Bytes16(second == '<') + Bytes16(third == '<') + Bytes16(fourth == '<');
             smallest = smaller(smallest, smaller(smaller(first, second), smaller(third, fourth)));
         }
         for (std::size_t i = 0; i < width; ++i)
             census.estimatedNodes += tallies[i];
     }
-    const auto nulLanes = Words16(smallest == 0);
     census.estimatedNodes += std::size_t(std::count(data + at, data + size, '<'));
-    census.hasNul = (nulLanes[0] | nulLanes[1]) != 0 || std::find(data + at, data + size, '\0') != data + size;
+    census.hasNul = anyLaneSet(Bytes16(smallest == 0)) || std::find(data + at, data + size, '\0') != data + size;
     return census;
 }
 

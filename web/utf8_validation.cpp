@@ -1,29 +1,14 @@
 #include "web/utf8_validation.h"
 
+#include "text/byte_lanes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-// Sixteen bytes worked on lane by lane; GCC lowers these to SSE2 on x86-64 and to the vector unit of
-// other targets.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-using Signed16 = signed char __attribute__((vector_size(16)));
-using Words16 = std::uint64_t __attribute__((vector_size(16)));
-
 constexpr std::size_t chunkBytes = 64;
-
-Bytes16 load16(const unsigned char* at) {
-    Bytes16 lanes;
-    std::memcpy(&lanes, at, sizeof lanes);
-    return lanes;
-}
-
-bool anyLaneSet(Bytes16 lanes) {
-    const auto words = Words16(lanes);
-    return (words[0] | words[1]) != 0;
-}
 
 Bytes16 larger(Bytes16 a, Bytes16 b) {
     return a > b ? a : b;
@@ -32,7 +17,7 @@ Bytes16 larger(Bytes16 a, Bytes16 b) {
 // The lanes of the 16 bytes at `at` that break UTF-8, given the three bytes before them, when
 // neither they nor those three hold a byte from 0xE0 up: only two-byte sequences can occur.
 Bytes16 twoByteFormErrors(const unsigned char* at) {
-    const Bytes16 block = load16(at), back1 = load16(at - 1);
+    const Bytes16 block = lanesAt(at), back1 = lanesAt(at - 1);
     // As signed bytes, continuation bytes (0x80-0xBF) are the ones below -64.
     const Signed16 continuation = Signed16(block) < -64;
     const Signed16 afterLead = (back1 & 0xC0) == 0xC0;
@@ -44,7 +29,7 @@ Bytes16 twoByteFormErrors(const unsigned char* at) {
 // continuation byte where none belongs or none where one does, a byte no shortest form uses, and
 // a second byte that makes an overlong form, a surrogate or a code point past U+10FFFF.
 Bytes16 blockErrors(const unsigned char* at) {
-    const Bytes16 block = load16(at), back1 = load16(at - 1), back2 = load16(at - 2), back3 = load16(at - 3);
+    const Bytes16 block = lanesAt(at), back1 = lanesAt(at - 1), back2 = lanesAt(at - 2), back3 = lanesAt(at - 3);
     const Signed16 value = Signed16(block);
     const Signed16 continuation = value < -64;
     const Signed16 expected = ((back1 & 0xC0) == 0xC0) | ((back2 & 0xE0) == 0xE0) | ((back3 & 0xF0) == 0xF0);
@@ -58,8 +43,8 @@ Bytes16 blockErrors(const unsigned char* at) {
 // The lanes of the 64 bytes at `at` that break UTF-8, given the three bytes before them. Text with
 // only two-byte sequences (accented Latin, Cyrillic, Greek) takes the shorter check.
 Bytes16 chunkErrors(const unsigned char* at) {
-    const Bytes16 highest =
-        larger(larger(larger(load16(at - 3), load16(at)), load16(at + 16)), larger(load16(at + 32), load16(at + 48)));
+    const Bytes16 highest = larger(larger(larger(lanesAt(at - 3), lanesAt(at)), lanesAt(at + 16)),
+                                   larger(lanesAt(at + 32), lanesAt(at + 48)));
     if (!anyLaneSet(Bytes16((highest & 0xE0) == 0xE0)))
         return twoByteFormErrors(at) | twoByteFormErrors(at + 16) | twoByteFormErrors(at + 32) |
                twoByteFormErrors(at + 48);
@@ -85,7 +70,7 @@ bool isValidUtf8(QByteArrayView bytes) {
     std::size_t at = 0;
     for (; size - at >= chunkBytes; at += chunkBytes) {
         const auto words =
-            Words16(load16(data + at) | load16(data + at + 16) | load16(data + at + 32) | load16(data + at + 48));
+            Words16(lanesAt(data + at) | lanesAt(data + at + 16) | lanesAt(data + at + 32) | lanesAt(data + at + 48));
         if (!openEnd && ((words[0] | words[1]) & highBits) == 0)
             continue;
         if (at == 0) {
