@@ -82,13 +82,10 @@ pugi::xml_node entryDate(const NamespaceScope& entry, const AtomDialect& dialect
 } // namespace
 
 AtomVersion atomVersionOf(const XmlDocument& document) {
-    // Most documents are no Atom feed: their root's name says so before any namespace is read.
-    if (localName(document.root()) != "feed")
-        return AtomVersion::None;
-    const NamespaceScope root(document.root());
-    if (root.isElement(atom1Namespace, "feed"))
+    const std::string_view space = namespaceOfRootNamed(document.root(), "feed");
+    if (space == atom1Namespace)
         return AtomVersion::Atom1;
-    return root.isElement(atom03Namespace, "feed") ? AtomVersion::Atom03 : AtomVersion::None;
+    return space == atom03Namespace ? AtomVersion::Atom03 : AtomVersion::None;
 }
 
 FeedRows atomRows(const XmlDocument& document, AtomVersion version, const QString& feedAddress) {

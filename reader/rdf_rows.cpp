@@ -13,7 +13,7 @@ constexpr std::string_view rdfNamespace = "http://www.w3.org/1999/02/22-rdf-synt
 } // namespace
 
 bool isRdfFeed(const XmlDocument& document) {
-    return localName(document.root()) == "RDF" && NamespaceScope(document.root()).isElement(rdfNamespace, "RDF");
+    return namespaceOfRootNamed(document.root(), "RDF") == rdfNamespace;
 }
 
 FeedRows rdfRows(const XmlDocument& document) {

@@ -34,6 +34,10 @@ std::string_view NamespaceScope::elementNamespace() const {
     return namespaceOfPrefix(prefixOf(element_));
 }
 
+std::string_view namespaceOfRootNamed(pugi::xml_node root, std::string_view local) {
+    return localName(root) == local ? NamespaceScope(root).elementNamespace() : std::string_view();
+}
+
 bool NamespaceScope::isElement(std::string_view uri, std::string_view local) const {
     return localName(element_) == local && elementNamespace() == uri;
 }

@@ -8,6 +8,10 @@
 // The part of an element's name after its prefix ("entry" for both "entry" and "atom:entry").
 std::string_view localName(pugi::xml_node element);
 
+// The namespace of a document's root element when its name past the prefix is `local`, else empty:
+// the root's declarations are read only when its name matches.
+std::string_view namespaceOfRootNamed(pugi::xml_node root, std::string_view local);
+
 // The namespace declarations in effect at one element: its own, in front of those of the scope it
 // stands in. Each element's attributes are read once, when its scope is made, so walking a document
 // from its root down costs no more than the document's size however many declarations it carries.
