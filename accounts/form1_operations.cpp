@@ -3,9 +3,9 @@
 #include "accounts/accounts_dialog.h"
 #include "accounts/list_file.h"
 #include "accounts/list_file_location.h"
-#include "reader/continue_on_error.h"
+#include "common/continue_on_error.h"
 #include "reader/item_list_model.h"
-#include "reader/settings.h"
+#include "common/settings.h"
 #include "window/shell_open.h"
 
 #include <QCoreApplication>

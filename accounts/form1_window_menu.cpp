@@ -2,7 +2,7 @@
 
 #include "accounts/window_menu.h"
 
-#include "window/painting_wait.h"
+#include "web/painting_wait.h"
 
 #include <QAction>
 

@@ -2,7 +2,7 @@
 // entries and for a feed read leniently, sorting, the new items of a change, and peak memory
 // against a plain pugixml program and on a flood of empty items.
 #include "bench/bench_support.h"
-#include "reader/feed_listing.h"
+#include "feed/feed_listing.h"
 #include "reader/item_list_model.h"
 #include "window/change_message.h"
 

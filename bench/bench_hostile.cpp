@@ -1,8 +1,8 @@
 // Hostile answers of the shared server: how long the listing's fetch and rows take when the body is
 // huge, endless or a gzip bomb (each stops at the body cap), and for 200,000 items.
 #include "bench/bench_support.h"
-#include "reader/feed_fetch.h"
-#include "reader/feed_listing.h"
+#include "web/feed_fetch.h"
+#include "feed/feed_listing.h"
 #include "tests/support/hostile_server.h"
 #include "tests/support/shared_folder.h"
 #include "web/xml_web.h"

@@ -8,7 +8,7 @@
 #include "web/xml_web.h"
 
 #include "common/runtime_error.h"
-#include "window/painting_wait.h"
+#include "web/painting_wait.h"
 #include "web/curl_perform.h"
 
 #include <QApplication>

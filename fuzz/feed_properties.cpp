@@ -1,10 +1,10 @@
 #include "fuzz/properties.h"
 
 #include "fuzz/require.h"
-#include "reader/feed_listing.h"
-#include "reader/feed_rows.h"
-#include "reader/xml_document.h"
-#include "reader/xml_repair.h"
+#include "feed/feed_listing.h"
+#include "feed/feed_rows.h"
+#include "feed/xml_document.h"
+#include "feed/xml_repair.h"
 #include "web/response_decoder.h"
 
 #include <QString>

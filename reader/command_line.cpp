@@ -1,6 +1,6 @@
 #include "reader/command_line.h"
 
-#include "reader/settings.h"
+#include "common/settings.h"
 
 #include <QSet>
 

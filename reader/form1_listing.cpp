@@ -1,7 +1,7 @@
 #include "reader/main_window.h"
 
-#include "reader/feed_fetch.h"
-#include "reader/feed_listing.h"
+#include "web/feed_fetch.h"
+#include "feed/feed_listing.h"
 #include "reader/item_list_model.h"
 #include "web/xml_web.h"
 

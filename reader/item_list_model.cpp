@@ -1,6 +1,6 @@
 #include "reader/item_list_model.h"
 
-#include "reader/feed_date.h"
+#include "feed/feed_date.h"
 
 #include <QCollator>
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "reader/feed_row.h"
-#include "reader/large_blocks.h"
+#include "feed/feed_row.h"
+#include "feed/shown_row.h"
+#include "feed/large_blocks.h"
 
 #include <QAbstractTableModel>
 #include <QCollatorSortKey>
@@ -10,15 +11,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-// A row of the list as a view shows it: its texts whole (the serial's as written, a notice's text
-// as the serial).
-struct ShownRow {
-    QString serial;
-    QString title;
-    QString date;
-    QString link;
-};
 
 // The longest text a cell paints; a longer one is cut there with an ellipsis and shown in its
 // tooltip, itself cut at longestTooltipText so that a megabyte title cannot stall the window.

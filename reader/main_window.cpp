@@ -1,9 +1,9 @@
 #include "reader/main_window.h"
 
 #include "accounts/accounts_dialog.h"
-#include "reader/continue_on_error.h"
+#include "common/continue_on_error.h"
 #include "reader/item_list_model.h"
-#include "reader/settings.h"
+#include "common/settings.h"
 #include "text/text_functions.h"
 #include "web/change_watch.h"
 #include "window/beep.h"

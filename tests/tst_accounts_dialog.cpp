@@ -1,7 +1,7 @@
 #include "accounts/accounts_dialog.h"
 #include "accounts/list_file.h"
 #include "reader/main_window.h"
-#include "reader/settings.h"
+#include "common/settings.h"
 #include "tests/support/device_node.h"
 #include "tests/support/list_file_texts.h"
 #include "tests/support/recording_platform.h"

@@ -1,5 +1,5 @@
 #include "reader/main_window.h"
-#include "reader/settings.h"
+#include "common/settings.h"
 #include "tests/support/recording_platform.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "reader/command_line.h"
-#include "reader/settings.h"
+#include "common/settings.h"
 
 #include <QProcess>
 #include <QtTest>

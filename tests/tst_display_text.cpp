@@ -1,6 +1,6 @@
-#include "reader/display_text.h"
+#include "text/display_text.h"
 
-#include "reader/character_references.h"
+#include "text/character_references.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

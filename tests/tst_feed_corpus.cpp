@@ -1,4 +1,4 @@
-#include "reader/feed_date.h"
+#include "feed/feed_date.h"
 #include "tests/support/shared_folder.h"
 #include "tests/support/test_paths.h"
 

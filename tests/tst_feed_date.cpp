@@ -1,4 +1,4 @@
-#include "reader/feed_date.h"
+#include "feed/feed_date.h"
 
 #include <QDateTime>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "reader/feed_fetch.h"
-#include "reader/feed_listing.h"
+#include "web/feed_fetch.h"
+#include "feed/feed_listing.h"
 #include "tests/support/loopback_server.h"
 #include "web/curl_http_request.h"
 #include "web/xml_web.h"

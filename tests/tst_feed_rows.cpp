@@ -1,5 +1,5 @@
 #include "tests/support/shown_rows.h"
-#include "reader/xml_document.h"
+#include "feed/xml_document.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "reader/html_text.h"
+#include "feed/html_text.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "reader/feed_listing.h"
+#include "feed/feed_listing.h"
 
 #include <QtTest>
 

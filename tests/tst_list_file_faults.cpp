@@ -1,5 +1,5 @@
 #include "accounts/list_file.h"
-#include "reader/settings.h"
+#include "common/settings.h"
 #include "tests/support/list_file_texts.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "reader/item_list_model.h"
 #include "reader/main_window.h"
-#include "reader/settings.h"
+#include "common/settings.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
 

@@ -1,6 +1,6 @@
 #include "common/runtime_error.h"
 #include "tests/support/loopback_server.h"
-#include "window/painting_wait.h"
+#include "web/painting_wait.h"
 #include "web/curl_http_request.h"
 #include "web/curl_perform.h"
 

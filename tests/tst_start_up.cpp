@@ -3,7 +3,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_paths.h"
-#include "window/painting_wait.h"
+#include "web/painting_wait.h"
 
 #include <QLabel>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "reader/main_window.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/test_paths.h"
-#include "window/painting_wait.h"
+#include "web/painting_wait.h"
 #include "window/tray_notification.h"
 
 #include <QtTest>

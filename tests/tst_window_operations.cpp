@@ -1,7 +1,7 @@
 #include "accounts/accounts_dialog.h"
 #include "reader/item_list_model.h"
 #include "reader/main_window.h"
-#include "reader/settings.h"
+#include "common/settings.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
 

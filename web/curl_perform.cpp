@@ -1,8 +1,8 @@
 #include "web/curl_perform.h"
 
 #include "common/runtime_error.h"
-#include "reader/settings.h"
-#include "window/painting_wait.h"
+#include "common/settings.h"
+#include "web/painting_wait.h"
 
 #include <atomic>
 #include <cstring>

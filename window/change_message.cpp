@@ -1,6 +1,6 @@
 #include "window/change_message.h"
 
-#include "reader/feed_date.h"
+#include "feed/feed_date.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reader/feed_row.h"
-#include "reader/item_list_model.h"
+#include "feed/feed_row.h"
+#include "feed/shown_row.h"
 
 #include <QString>
 #include <QVector>

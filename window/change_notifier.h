@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/item_list_model.h"
+#include "feed/shown_row.h"
 #include "window/change_message.h"
 
 #include <QObject>

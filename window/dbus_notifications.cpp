@@ -1,6 +1,6 @@
 #include "window/dbus_notifications.h"
 
-#include "reader/settings.h"
+#include "common/settings.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,7 +1,7 @@
 #include "reader/main_window.h"
 
 #include "reader/item_list_model.h"
-#include "reader/settings.h"
+#include "common/settings.h"
 #include "window/click_label.h"
 #include "window/link_policy.h"
 #include "window/shell_open.h"

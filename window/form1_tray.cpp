@@ -1,6 +1,6 @@
 #include "reader/main_window.h"
 
-#include "window/painting_wait.h"
+#include "web/painting_wait.h"
 #include "window/tray_notification.h"
 
 #include <QLabel>

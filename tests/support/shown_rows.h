@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/feed_rows.h"
+#include "feed/feed_rows.h"
 #include "reader/item_list_model.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 #include "accounts/accounts_dialog.h"
 #include "accounts/list_file.h"
 #include "accounts/list_file_location.h"
-#include "reader/settings.h"
+#include "common/settings.h"
 #include "tests/support/recording_platform.h"
 
 #include <QApplication>

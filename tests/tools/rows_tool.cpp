@@ -2,8 +2,8 @@
 //   tovrin-rows [--base URL] FILE  rows of the feed in FILE, relative links resolved against URL
 //   tovrin-rows --url ADDRESS      rows of the feed fetched from ADDRESS through the web client
 
-#include "reader/feed_fetch.h"
-#include "reader/feed_listing.h"
+#include "web/feed_fetch.h"
+#include "feed/feed_listing.h"
 #include "web/xml_web.h"
 
 #include <QCoreApplication>

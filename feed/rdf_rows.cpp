@@ -1,0 +1,24 @@
+#include "feed/rdf_rows.h"
+
+#include "feed/rss_item.h"
+#include "feed/xml_document.h"
+#include "feed/xml_namespace.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view rdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+
+} // namespace
+
+bool isRdfFeed(const XmlDocument& document) {
+    return namespaceOfRootNamed(document.root(), "RDF") == rdfNamespace;
+}
+
+FeedRows rdfRows(const XmlDocument& document) {
+    FeedRows rows;
+    rows.borrowTextsFrom(document.text());
+    appendRssItemRows(document.root(), RssVersion::Rss1, rows);
+    return rows;
+}

@@ -1,0 +1,11 @@
+#include "feed/rss_rows.h"
+
+#include "feed/rss_item.h"
+#include "feed/xml_document.h"
+
+FeedRows rssRows(const XmlDocument& document) {
+    FeedRows rows;
+    rows.borrowTextsFrom(document.text());
+    appendRssItemRows(document.root().parent(), RssVersion::Rss2, rows);
+    return rows;
+}
