@@ -2,6 +2,7 @@
 #include "reader/command_line.h"
 #include "reader/main_window.h"
 #include "reader/single_instance.h"
+#include "reader/translations.h"
 #include "web/curl_http_request.h"
 #include "web/curl_internet_transfer.h"
 #include "window/dbus_notifications.h"
@@ -94,6 +95,7 @@ int main(int argc, char* argv[]) {
     // No display name: Qt would append it to every window title, and the main window's caption is
     // the blog's title alone.
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
+    installTranslations(app);
     // Whatever Qt did not take as its own option (one its platform does not know) is refused too.
     if (QApplication::arguments().size() > 1)
         return refuse(argv[0], QStringLiteral("unknown argument \"%1\"").arg(QApplication::arguments()[1]));
