@@ -218,7 +218,7 @@ private Q_SLOTS:
     void illFormedFeedsListTheirItems() {
         QFETCH(QString, feed);
         QFETCH(QStringList, expected);
-        QVERIFY(!XmlDocument().loadXML(feed));
+        QVERIFY(XmlDocument().load(feed.toUtf8()) != XmlDocument::Outcome::Parsed);
         QCOMPARE(describe(shownRows(feed)), expected);
     }
 
@@ -307,20 +307,9 @@ private Q_SLOTS:
             XmlDocument document;
             const QByteArray text = "<r>" + QByteArray(before, ' ') + QByteArray("<t>a\0b\x1b</t></r>", 15);
             QCOMPARE(document.load(text), XmlDocument::Outcome::Parsed);
-            QCOMPARE(XmlNode(document.root()).firstChild("t").Text(), QStringLiteral("ab"));
+            std::string scratch;
+            QCOMPARE(XmlNode(document.root().child("t")).shownText(scratch), std::string_view("ab"));
         }
-    }
-
-    void elementListsKeepDocumentOrder() {
-        XmlDocument document;
-        QVERIFY(
-            document.loadXML(QStringLiteral("<a><link>1</link><b><link>2<link>3</link></link></b><link>4</link></a>")));
-        const XmlNodeList links = document.getElementsByTagName("link");
-        QCOMPARE(links.length(), 4);
-        QCOMPARE(links.Item(1).Text(), QStringLiteral("23"));
-        QCOMPARE(links.Item(3).Text(), QStringLiteral("4"));
-        QVERIFY(links.Item(4).isNull());
-        QCOMPARE(links.Item(4).Text(), QString());
     }
 };
 
