@@ -128,6 +128,11 @@ public:
     pugi::xml_node root() const { return document_.document_element(); }
     // The text the document was parsed in, which its texts view.
     std::string_view text() const { return text_; }
+
+private:
+    // The feed that holds the document hands its spent tree to the rows it read.
+    friend class ParsedFeed;
+
     // Frees the tree and keeps the text: views of texts stay valid until the document goes.
     void dropTree();
     // Frees the tree and hands over the memory it was built in, for texts kept of it to be copied
@@ -135,7 +140,6 @@ public:
     // stays valid as long as the document and that memory both live.
     std::unique_ptr<TreeArena> takeTreeMemory();
 
-private:
     QByteArray bytes_;
     // The text parsed: bytes_, or a copy of it in the arena.
     std::string_view text_;
