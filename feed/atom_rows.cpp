@@ -88,12 +88,10 @@ AtomVersion atomVersionOf(const XmlDocument& document) {
     return space == atom03Namespace ? AtomVersion::Atom03 : AtomVersion::None;
 }
 
-FeedRows atomRows(const XmlDocument& document, AtomVersion version, const QString& feedAddress) {
+void appendAtomRows(const XmlDocument& document, AtomVersion version, const QString& feedAddress, FeedRows& rows) {
     const AtomDialect& dialect = version == AtomVersion::Atom03 ? atom03 : atom1;
     const NamespaceScope feed(document.root());
     const QString feedBase = xmlBaseOf(feed.element(), feedAddress);
-    FeedRows rows;
-    rows.borrowTextsFrom(document.text());
     std::string titleText, dateText;
     visitChildElements(feed, dialect.ns, "entry", [&](const NamespaceScope& entry) {
         const std::string_view title = textConstruct(firstChild(entry, dialect, "title"), titleText);
@@ -102,5 +100,4 @@ FeedRows atomRows(const XmlDocument& document, AtomVersion version, const QStrin
         rows.appendItem(title, date, std::string_view(link.constData(), size_t(link.size())));
         return true;
     });
-    return rows;
 }

@@ -18,5 +18,4 @@ AtomVersion atomVersionOf(const XmlDocument& document);
 // http://www.iana.org/assignments/relation/alternate) or no rel, resolved against the xml:base in
 // force and then `feedAddress`; the date is the entry's `published`, else its `updated` (0.3:
 // `issued`, else `modified`, else `created`), as written. A missing part leaves its cell empty.
-// The rows view the document's text until their ownTexts(): the document must outlive that call.
-FeedRows atomRows(const XmlDocument& document, AtomVersion version, const QString& feedAddress);
+void appendAtomRows(const XmlDocument& document, AtomVersion version, const QString& feedAddress, FeedRows& rows);

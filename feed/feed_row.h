@@ -62,18 +62,12 @@ class FeedRows {
 public:
     FeedRows();
 
-    // Adds a row for an item, numbered after the others, keeping copies of its texts. An item with
-    // nothing to show (no title, date or link) adds no row.
+    // Adds a row for an item, numbered after the others, keeping copies of its texts (while a
+    // ParsedFeed holds the rows, it views those of its document instead). An item with nothing to
+    // show (no title, date or link) adds no row.
     void appendItem(std::string_view title, std::string_view date, std::string_view link);
     // Adds `row` as it stands, its serial included, keeping copies of its texts.
     void append(const FeedRow& row);
-
-    // From now on texts that lie in `text` are viewed there, not copied, until ownTexts(): a
-    // builder lends the document it reads, so that its rows cost no copy while its tree is alive.
-    void borrowTextsFrom(std::string_view text) { borrowed_ = text; }
-    // Copies the texts that lie in the borrowed text and stops borrowing; the lender may then go.
-    // The copies go into `memory` when given (the lender's spent tree), which the rows then keep.
-    void ownTexts(std::unique_ptr<TreeArena> memory = nullptr);
 
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
@@ -84,6 +78,15 @@ public:
     const std::shared_ptr<const RowTexts> texts() const { return texts_; }
 
 private:
+    // Only a parsed feed lends its text, and only for as long as it holds the rows.
+    friend class ParsedFeed;
+
+    // From now on texts that lie in `text` are viewed there, not copied, until ownTexts().
+    void borrowTextsFrom(std::string_view text) { borrowed_ = text; }
+    // Copies the texts that lie in the borrowed text and stops borrowing; the lender may then go.
+    // The copies go into `memory` when given (the lender's spent tree), which the rows then keep.
+    void ownTexts(std::unique_ptr<TreeArena> memory);
+
     // A deque grows without moving its rows, so a long listing never holds two copies of them.
     std::deque<FeedRow> rows_;
     std::shared_ptr<RowTexts> texts_;

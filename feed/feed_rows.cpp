@@ -2,10 +2,9 @@
 
 #include "feed/atom_rows.h"
 #include "feed/json_feed_rows.h"
+#include "feed/parsed_feed.h"
 #include "feed/rdf_rows.h"
 #include "feed/rss_rows.h"
-#include "feed/tree_arena.h"
-#include "feed/xml_document.h"
 #include "feed/xml_repair.h"
 
 #include <optional>
@@ -26,33 +25,31 @@ bool isRssRoot(const XmlDocument& document) {
     return std::string_view(document.root().name()) == "rss";
 }
 
-// The rows of a parsed document. Read leniently, only a document whose root names a feed format is
+// The rows of a parsed feed. Read leniently, only a document whose root names a feed format is
 // taken for a feed: a repaired HTML page is none.
-FeedListing listXmlDocument(XmlDocument& document, const QString& feedAddress, bool lenient) {
+FeedListing listParsedFeed(ParsedFeed&& parsed, const QString& feedAddress, bool lenient) {
     FeedListing listing;
     listing.readLeniently = lenient;
+    const XmlDocument& document = parsed.document();
     if (const AtomVersion atom = atomVersionOf(document); atom != AtomVersion::None)
-        listing.rows = atomRows(document, atom, feedAddress);
+        parsed.readRows(appendAtomRows, atom, feedAddress);
     else if (isRdfFeed(document))
-        listing.rows = rdfRows(document);
+        parsed.readRows(appendRdfRows);
     else if (lenient ? isRssRoot(document) : document.hasElementNamed("title"))
-        listing.rows = rssRows(document);
+        parsed.readRows(appendRssRows);
     else
         listing.failure = lenient ? FeedListing::Failure::DoesNotParse : FeedListing::Failure::NotAFeed;
-    // The rows view texts of the document: its tree goes first, then they are copied into the
-    // memory the tree took, so that the tree and the copies never take memory at once.
-    listing.rows.ownTexts(document.takeTreeMemory());
+    listing.rows = std::move(parsed).takeRows();
     return listing;
 }
 
-// The listing of a document that loaded with `outcome`; nothing when it did not parse, so that
-// another reading may be tried.
-std::optional<FeedListing> listLoaded(XmlDocument::Outcome outcome, XmlDocument& document, const QString& feedAddress,
-                                      bool lenient) {
-    switch (outcome) {
+// The listing of an XML text; nothing when it does not parse, so that another reading may be tried.
+std::optional<FeedListing> listXml(QByteArray utf8, const QString& feedAddress, bool lenient) {
+    ParsedFeed parsed(std::move(utf8));
+    switch (parsed.outcome()) {
     case XmlDocument::Outcome::Parsed:
     case XmlDocument::Outcome::RootKept:
-        return listXmlDocument(document, feedAddress, lenient);
+        return listParsedFeed(std::move(parsed), feedAddress, lenient);
     case XmlDocument::Outcome::TooLarge:
         return withFailure(FeedListing::Failure::TooLarge);
     case XmlDocument::Outcome::Failed:
@@ -68,15 +65,14 @@ FeedListing listFeedDocument(QByteArray utf8, const QString& feedAddress) {
         return withFailure(FeedListing::Failure::NothingFetched);
     if (looksLikeJsonObject(utf8))
         return listJsonFeed(std::move(utf8), feedAddress);
-    XmlDocument document;
     // The strict parse works in the text itself; a copy for the lenient reading is kept only of a
     // text up to a size where it costs little, so that a large feed takes no more than its parse.
     const QByteArray text = utf8.size() <= largestTextReadLeniently ? utf8 : QByteArray();
-    if (auto strict = listLoaded(document.load(std::move(utf8)), document, feedAddress, false))
+    if (auto strict = listXml(std::move(utf8), feedAddress, false))
         return std::move(*strict);
     if (text.isEmpty())
         return withFailure(FeedListing::Failure::DoesNotParse);
-    if (auto lenient = listLoaded(document.load(repairedXml(text)), document, feedAddress, true))
+    if (auto lenient = listXml(repairedXml(text), feedAddress, true))
         return std::move(*lenient);
     return withFailure(FeedListing::Failure::DoesNotParse);
 }

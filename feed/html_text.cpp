@@ -1,78 +1,16 @@
 #include "feed/html_text.h"
 
-#include "text/html_entities.h"
 #include "text/ascii_text.h"
+#include "text/character_references.h"
 
 #include <QStringView>
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 
-constexpr char32_t lastCodePoint = 0x10FFFF;
-
 using text::isAsciiDigit;
 using text::isAsciiLetter;
-
-bool isHexDigit(QChar c) {
-    return isAsciiDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
-           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-}
-
-QString codePointText(char32_t codePoint) {
-    const bool valid = codePoint != 0 && codePoint <= lastCodePoint && (codePoint < 0xD800 || codePoint > 0xDFFF);
-    const char32_t shown = valid ? codePoint : char32_t(0xFFFD);
-    return QString::fromUcs4(&shown, 1);
-}
-
-// The value of a run of digits, held at just past the last code point once it is larger.
-char32_t numberValue(QStringView digits, int base) {
-    char32_t value = 0;
-    for (const QChar digit : digits) {
-        const char32_t d = isAsciiDigit(digit) ? digit.unicode() - u'0' : (digit.unicode() | 0x20) - u'a' + 10;
-        value = std::min<char32_t>(value * char32_t(base) + d, lastCodePoint + 1);
-    }
-    return value;
-}
-
-// A numeric reference ("&#38;", "&#x26;", the ";" optional) starting at `at`: its text and length; 0 if none.
-std::pair<QString, qsizetype> numericReference(QStringView html, qsizetype at) {
-    qsizetype digitsStart = at + 2;
-    const bool hex = digitsStart < html.size() && html[digitsStart].toLower() == QLatin1Char('x');
-    if (hex)
-        ++digitsStart;
-    qsizetype end = digitsStart;
-    while (end < html.size() && (hex ? isHexDigit(html[end]) : isAsciiDigit(html[end])))
-        ++end;
-    if (end == digitsStart)
-        return {};
-    const char32_t codePoint = numberValue(html.mid(digitsStart, end - digitsStart), hex ? 16 : 10);
-    if (end < html.size() && html[end] == QLatin1Char(';'))
-        ++end;
-    return {codePointText(codePoint), end - at};
-}
-
-// A named reference ("&amp;", the ";" required) starting at `at`: its text and length; 0 if none or unknown.
-std::pair<QString, qsizetype> namedReference(QStringView html, qsizetype at) {
-    qsizetype end = at + 1;
-    while (end < html.size() && end - at <= qsizetype(longestHtmlReferenceName) &&
-           (isAsciiLetter(html[end]) || isAsciiDigit(html[end])))
-        ++end;
-    if (end >= html.size() || html[end] != QLatin1Char(';'))
-        return {};
-    const QByteArray name = html.mid(at + 1, end - at - 1).toLatin1();
-    const std::string_view decoded = htmlNamedReference(std::string_view(name.constData(), size_t(name.size())));
-    if (decoded.empty())
-        return {};
-    return {QString::fromUtf8(decoded.data(), qsizetype(decoded.size())), end + 1 - at};
-}
-
-// The reference starting with "&" at `at`: its text and how many characters it spans; 0 characters if none.
-std::pair<QString, qsizetype> characterReference(QStringView html, qsizetype at) {
-    const bool numeric = at + 1 < html.size() && html[at + 1] == QLatin1Char('#');
-    return numeric ? numericReference(html, at) : namedReference(html, at);
-}
 
 // Whether a tag (its text between "<" and ">") breaks the line, so that the words on either side stay apart.
 bool breaksLine(QStringView tag) {
@@ -133,8 +71,9 @@ QString htmlToText(const QString& html) {
                 text += QLatin1Char(' ');
             at = close + (comment ? 3 : 1);
         } else if (c == QLatin1Char('&')) {
-            const auto [decoded, length] = characterReference(html, at);
-            text += length > 0 ? decoded : QString(c);
+            const qsizetype length = appendReferenceAt(html, at, ReferencePolicy::Html, text);
+            if (length == 0)
+                text += c;
             at += std::max<qsizetype>(length, 1);
         } else {
             text += c;

@@ -16,9 +16,6 @@ bool isRdfFeed(const XmlDocument& document) {
     return namespaceOfRootNamed(document.root(), "RDF") == rdfNamespace;
 }
 
-FeedRows rdfRows(const XmlDocument& document) {
-    FeedRows rows;
-    rows.borrowTextsFrom(document.text());
+void appendRdfRows(const XmlDocument& document, FeedRows& rows) {
     appendRssItemRows(document.root(), RssVersion::Rss1, rows);
-    return rows;
 }

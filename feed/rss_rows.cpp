@@ -3,9 +3,6 @@
 #include "feed/rss_item.h"
 #include "feed/xml_document.h"
 
-FeedRows rssRows(const XmlDocument& document) {
-    FeedRows rows;
-    rows.borrowTextsFrom(document.text());
+void appendRssRows(const XmlDocument& document, FeedRows& rows) {
     appendRssItemRows(document.root().parent(), RssVersion::Rss2, rows);
-    return rows;
 }

@@ -6,5 +6,4 @@ class XmlDocument;
 
 // One row per RSS 2.0 or 0.9x `item` element, wherever it stands (but not inside another item),
 // from its own first "title", "link" and "pubDate" children; a missing child leaves its cell empty.
-// The rows view the document's text until their ownTexts(): the document must outlive that call.
-FeedRows rssRows(const XmlDocument& document);
+void appendRssRows(const XmlDocument& document, FeedRows& rows);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -40,12 +41,16 @@ struct SpareRegion {
 
 thread_local SpareRegion spare;
 
+thread_local std::size_t largestReservation = std::size_t(-1);
+
 } // namespace
 
 TreeArena::TreeArena(std::size_t budget)
     : budget_(budget) {
     const bool huge = budget > largestKeptPages;
     const std::size_t needed = budget + (huge ? hugePageBytes : 0);
+    if (needed > largestReservation)
+        return;
     if (spare.mapped && spare.bytes >= needed) {
         mapped_ = spare.mapped;
         mappedBytes_ = spare.bytes;
@@ -81,6 +86,10 @@ TreeArena::~TreeArena() {
         munmap(spare.mapped, spare.bytes);
     spare.mapped = mapped_;
     spare.bytes = mappedBytes_;
+}
+
+std::size_t TreeArena::limitReservations(std::size_t largestRegion) {
+    return std::exchange(largestReservation, largestRegion);
 }
 
 void* TreeArena::allocate(std::size_t size) {

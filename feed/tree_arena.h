@@ -18,6 +18,11 @@ public:
     TreeArena(const TreeArena&) = delete;
     TreeArena& operator=(const TreeArena&) = delete;
 
+    // From now on, arenas made on this thread reserve no region of more than `largestRegion` bytes:
+    // a larger budget is handed out from the heap, as where the system has no address space to give.
+    // Returns the limit there was (none: the largest size). A seam for the tests of that fallback.
+    static std::size_t limitReservations(std::size_t largestRegion);
+
     // Whether the arena hands out memory of its own region (else of the heap).
     bool hasRegion() const { return region_ != nullptr; }
     // `size` bytes aligned for any object; null when the budget has no room left.

@@ -73,12 +73,6 @@ std::string_view XmlNode::shownText(std::string& scratch) const {
     return scratch;
 }
 
-QString XmlNode::Text() const {
-    std::string scratch;
-    const std::string_view text = shownText(scratch);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 std::string_view shownAttribute(pugi::xml_attribute attribute, std::string& scratch) {
     scratch.clear();
     return shownCharacterData(attribute.value(), scratch);
@@ -311,32 +305,6 @@ XmlDocument::Outcome XmlDocument::load(QByteArray utf8) {
     bytes_.clear();
     text_ = {};
     return outcome;
-}
-
-bool XmlDocument::loadXML(const QString& text) {
-    return load(text.toUtf8()) == Outcome::Parsed;
-}
-
-namespace {
-
-XmlNodeList elementsNamed(const pugi::xml_document& document, const char* name, bool insideMatches) {
-    std::vector<pugi::xml_node> found;
-    const auto named = [name](const char* elementName) { return std::strcmp(elementName, name) == 0; };
-    visitElements(document, named, insideMatches, [&found](pugi::xml_node element) {
-        found.push_back(element);
-        return true;
-    });
-    return XmlNodeList(std::move(found));
-}
-
-} // namespace
-
-XmlNodeList XmlDocument::getElementsByTagName(const char* name) const {
-    return elementsNamed(document_, name, true);
-}
-
-XmlNodeList XmlDocument::outermostElementsByTagName(const char* name) const {
-    return elementsNamed(document_, name, false);
 }
 
 bool XmlDocument::hasElementNamed(const char* name) const {

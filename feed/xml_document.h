@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <pugixml.hpp>
 
@@ -9,29 +8,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TreeArena;
 
 // One element of an XmlDocument; a null node (from an absent child) gives empty text.
 class XmlNode {
 public:
-    XmlNode() = default;
     explicit XmlNode(pugi::xml_node node)
         : node_(node) {}
 
-    // Whether the node is absent.
-    bool isNull() const { return !node_; }
     // All character data below the element (text and CDATA, in document order, references in text
     // decoded) as the list shows it (see shownUtf8): a view into the document, or into `scratch`.
     std::string_view shownText(std::string& scratch) const;
-    // shownText as a QString.
-    QString Text() const;
-    // The first child element named exactly `name` (prefix included); a null node when there is none.
-    XmlNode firstChild(const char* name) const { return XmlNode(node_.child(name)); }
-
-    // The pugixml node, for reading what this layer does not offer (attributes).
-    pugi::xml_node node() const { return node_; }
 
 private:
     pugi::xml_node node_;
@@ -106,22 +94,6 @@ void visitElements(pugi::xml_node top, Matches&& matches, bool insideMatches, Vi
 // An attribute's value, references decoded, as the list shows it; a view into the document or `scratch`.
 std::string_view shownAttribute(pugi::xml_attribute attribute, std::string& scratch);
 
-// Elements of one name in document order, fetched once: Item(i) is a constant-time lookup.
-class XmlNodeList {
-public:
-    XmlNodeList() = default;
-    explicit XmlNodeList(std::vector<pugi::xml_node> nodes)
-        : nodes_(std::move(nodes)) {}
-
-    // Number of elements in the list.
-    int length() const { return int(nodes_.size()); }
-    // Element i counted from 0; a null node when i is out of range.
-    XmlNode Item(int i) const { return i >= 0 && i < length() ? XmlNode(nodes_[size_t(i)]) : XmlNode(); }
-
-private:
-    std::vector<pugi::xml_node> nodes_;
-};
-
 // An XML document on pugixml. Parsing never expands an entity, never fetches anything, and no walk
 // over the tree recurses, so a document's depth cannot exhaust the stack. The tree keeps elements,
 // text and CDATA only (no comment, processing instruction, declaration or doctype): a node with a
@@ -148,19 +120,19 @@ public:
     // them: where the text holds a NUL (which would end every text early), they are dropped first.
     // In a text dense with elements, empty elements without attributes ("<item/>") are dropped too.
     Outcome load(QByteArray utf8);
-    // load() of the text's UTF-8; whether it parsed.
-    bool loadXML(const QString& text);
-    // Every element named exactly `name` (prefix included), anywhere in the document, in document order.
-    XmlNodeList getElementsByTagName(const char* name) const;
-    // Like getElementsByTagName, without searching inside a match: an element within one of its own name is left out.
-    XmlNodeList outermostElementsByTagName(const char* name) const;
-    // Whether getElementsByTagName(name) would find anything; stops at the first match.
+    // Whether an element named exactly `name` (prefix included) stands anywhere in the document;
+    // stops at the first match.
     bool hasElementNamed(const char* name) const;
 
     // The document element; a null node when nothing parsed.
     pugi::xml_node root() const { return document_.document_element(); }
     // The text the document was parsed in, which its texts view.
     std::string_view text() const { return text_; }
+
+private:
+    // The feed that holds the document hands its spent tree to the rows it read.
+    friend class ParsedFeed;
+
     // Frees the tree and keeps the text: views of texts stay valid until the document goes.
     void dropTree();
     // Frees the tree and hands over the memory it was built in, for texts kept of it to be copied
@@ -168,7 +140,6 @@ public:
     // stays valid as long as the document and that memory both live.
     std::unique_ptr<TreeArena> takeTreeMemory();
 
-private:
     QByteArray bytes_;
     // The text parsed: bytes_, or a copy of it in the arena.
     std::string_view text_;

@@ -1,5 +1,7 @@
 #include "feed/xml_repair.h"
 
+#include "text/character_references.h"
+
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
@@ -20,28 +22,10 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isAlphanumeric(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Whether a reference starts at text[at] (an "&"): "&name;", "&#digits;" or "&#xhex;".
+// Whether a reference starts at text[at] (an "&"): one the list decodes, so that an "&" that starts
+// none is shown as written.
 bool startsReference(std::string_view text, size_t at) {
-    size_t end = at + 1;
-    if (end < text.size() && text[end] == '#') {
-        ++end;
-        const bool hex = end < text.size() && (text[end] == 'x' || text[end] == 'X');
-        if (hex)
-            ++end;
-        const size_t digits = end;
-        while (end < text.size() && end - digits < 16 &&
-               (hex ? isAlphanumeric(text[end]) : (text[end] >= '0' && text[end] <= '9')))
-            ++end;
-        return end > digits && end < text.size() && text[end] == ';';
-    }
-    const size_t name = end;
-    while (end < text.size() && end - name < 40 && isAlphanumeric(text[end]))
-        ++end;
-    return end > name && end < text.size() && text[end] == ';';
+    return referenceLengthAt(text, at, ReferencePolicy::Xml) > 0;
 }
 
 class Repair {

@@ -165,7 +165,7 @@ private Q_SLOTS:
                 const PlacedText placed(text, size_t(i) % 16);
                 const std::string_view view = placed.views()[1];
                 std::string decoded;
-                appendDecodedReferences(text, decoded);
+                appendDecodedReferences(text, ReferencePolicy::Xml, decoded);
                 for (const bool withReferences : {false, true}) {
                     const std::string_view shown =
                         withReferences ? shownCharacterData(view, scratch) : shownUtf8(view, scratch);

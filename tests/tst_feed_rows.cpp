@@ -1,9 +1,28 @@
 #include "tests/support/shown_rows.h"
+#include "feed/tree_arena.h"
 #include "feed/xml_document.h"
 
 #include <QtTest>
 
 namespace {
+
+// Where the trees of the parses made while it lives are built. On the heap, no arena reserves a
+// region of its own, as on a system with no address space to give, and the rows' texts are copied
+// to the heap as well; else trees are built in arenas as usual.
+class TreeMemory {
+public:
+    explicit TreeMemory(bool onHeap)
+        : previous_(TreeArena::limitReservations(onHeap ? 0 : std::size_t(-1))) {
+        if (TreeArena(1024 * 1024).hasRegion() == onHeap)
+            qFatal("the tree arena does not take the way asked for");
+    }
+    ~TreeMemory() { TreeArena::limitReservations(previous_); }
+    TreeMemory(const TreeMemory&) = delete;
+    TreeMemory& operator=(const TreeMemory&) = delete;
+
+private:
+    std::size_t previous_;
+};
 
 // A channel with its own title, link and description around `body`.
 QString channel(const QString& body) {
@@ -218,7 +237,7 @@ private Q_SLOTS:
     void illFormedFeedsListTheirItems() {
         QFETCH(QString, feed);
         QFETCH(QStringList, expected);
-        QVERIFY(!XmlDocument().loadXML(feed));
+        QVERIFY(XmlDocument().load(feed.toUtf8()) != XmlDocument::Outcome::Parsed);
         QCOMPARE(describe(shownRows(feed)), expected);
     }
 
@@ -245,9 +264,17 @@ private Q_SLOTS:
         QCOMPARE(rows.first().title, title);
     }
 
+    void floodsOfElementsStayBounded_data() {
+        QTest::addColumn<bool>("onHeap");
+        QTest::newRow("trees in arenas") << false;
+        QTest::newRow("trees on the heap") << true;
+    }
+
     // A flood of tiny elements cannot grow a tree many times its size: empty ones are dropped, and a
-    // text whose tree would still take more than ten times its size is refused.
+    // text whose tree would still take more than ten times its size is refused, wherever the tree is built.
     void floodsOfElementsStayBounded() {
+        QFETCH(bool, onHeap);
+        const TreeMemory memory(onHeap);
         const FeedListing emptyItems = listFeedDocument(channel(QStringLiteral("<item/>").repeated(300000) + item(1) +
                                                                 QStringLiteral("<![CDATA[<kept/>]]><item />"))
                                                             .toUtf8());
@@ -261,21 +288,28 @@ private Q_SLOTS:
         QCOMPARE(attributes.failureText(), QStringLiteral("The document holds too many elements to list."));
     }
 
-    // The rows' texts are kept in memory the spent tree leaves behind, reused by later parses: a
-    // listing's rows stay whole after its body is gone and other feeds, small and large, have been
-    // read, whether the body was shared with its sender or handed over.
+    // The rows' texts are kept in memory the spent tree leaves behind, reused by later parses, or
+    // on the heap where the tree was built there: a listing's rows stay whole after its body is
+    // gone and other feeds, small and large, have been read, whether the body was shared with its
+    // sender or handed over.
     void rowsOutliveTheirDocument_data() {
         QTest::addColumn<int>("items");
         QTest::addColumn<bool>("shared");
-        QTest::newRow("small, handed over") << 3 << false;
-        QTest::newRow("small, shared") << 3 << true;
-        QTest::newRow("large, handed over") << 20000 << false;
-        QTest::newRow("large, shared") << 20000 << true;
+        QTest::addColumn<bool>("onHeap");
+        for (const bool onHeap : {false, true}) {
+            const char* const where = onHeap ? "trees on the heap" : "trees in arenas";
+            QTest::addRow("small, handed over, %s", where) << 3 << false << onHeap;
+            QTest::addRow("small, shared, %s", where) << 3 << true << onHeap;
+            QTest::addRow("large, handed over, %s", where) << 20000 << false << onHeap;
+            QTest::addRow("large, shared, %s", where) << 20000 << true << onHeap;
+        }
     }
 
     void rowsOutliveTheirDocument() {
         QFETCH(int, items);
         QFETCH(bool, shared);
+        QFETCH(bool, onHeap);
+        const TreeMemory memory(onHeap);
         const auto feedOf = [](int count, const QString& word) {
             QString body;
             for (int n = 1; n <= count; ++n)
@@ -307,20 +341,9 @@ private Q_SLOTS:
             XmlDocument document;
             const QByteArray text = "<r>" + QByteArray(before, ' ') + QByteArray("<t>a\0b\x1b</t></r>", 15);
             QCOMPARE(document.load(text), XmlDocument::Outcome::Parsed);
-            QCOMPARE(XmlNode(document.root()).firstChild("t").Text(), QStringLiteral("ab"));
+            std::string scratch;
+            QCOMPARE(XmlNode(document.root().child("t")).shownText(scratch), std::string_view("ab"));
         }
-    }
-
-    void elementListsKeepDocumentOrder() {
-        XmlDocument document;
-        QVERIFY(
-            document.loadXML(QStringLiteral("<a><link>1</link><b><link>2<link>3</link></link></b><link>4</link></a>")));
-        const XmlNodeList links = document.getElementsByTagName("link");
-        QCOMPARE(links.length(), 4);
-        QCOMPARE(links.Item(1).Text(), QStringLiteral("23"));
-        QCOMPARE(links.Item(3).Text(), QStringLiteral("4"));
-        QVERIFY(links.Item(4).isNull());
-        QCOMPARE(links.Item(4).Text(), QString());
     }
 };
 

@@ -21,7 +21,11 @@ private Q_SLOTS:
             << u"&#0;&#xD800;&#x110000;&#99999999999;"_qs << u"\ufffd\ufffd\ufffd\ufffd"_qs;
         QTest::newRow("decoded markup stays text") << u"&lt;b&gt;"_qs << u"<b>"_qs;
         QTest::newRow("unknown and unterminated references as written")
-            << u"&bogus; &amp &#; &#x; AT&T"_qs << u"&bogus; &amp &#; &#x; AT&T"_qs;
+            << u"&bogus; &hellip &#; &#x; AT&T"_qs << u"&bogus; &hellip &#; &#x; AT&T"_qs;
+        QTest::newRow("names a browser reads without their ;")
+            << u"Tom &amp Jerry &copy2025 &notit;"_qs << u"Tom & Jerry \u00A92025 \u00ACit;"_qs;
+        QTest::newRow("references to C1 controls as windows-1252")
+            << u"1990&#150;2000 &#147;x&#148;"_qs << u"1990\u20132000 \u201Cx\u201D"_qs;
         QTest::newRow("a < that opens no tag") << u"1 < 2 <3 a<"_qs << u"1 < 2 <3 a<"_qs;
         QTest::newRow("unclosed quote in a tag") << u"a <b title=\"x>y"_qs << u"a <b title=\"x>y"_qs;
         QTest::newRow("unterminated tag shown as written") << u"a <b>c</b> <i d"_qs << u"a c <i d"_qs;

@@ -261,7 +261,7 @@ std::string_view shownCharacterData(std::string_view raw, std::string& scratch) 
     while (changed < raw.size() && raw[changed] == '&') {
         scratch.append(raw.data() + from, changed - from);
         const size_t before = scratch.size();
-        const size_t length = appendReferenceAt(raw, changed, scratch);
+        const size_t length = appendReferenceAt(raw, changed, ReferencePolicy::Xml, scratch);
         if (length == 0) {
             scratch += '&';
             from = changed + 1;
@@ -365,7 +365,7 @@ void ShownTextWriter::append(std::string_view raw, bool decodeReferences) {
         if (byte == '&' && decodeReferences) {
             // A reference's text (at most two characters) is decoded apart, then shown like the rest.
             decoded.clear();
-            if (const size_t length = appendReferenceAt(raw, at, decoded)) {
+            if (const size_t length = appendReferenceAt(raw, at, ReferencePolicy::Xml, decoded)) {
                 append(decoded, false);
                 at += length;
                 continue;

@@ -28,8 +28,8 @@ public:
     explicit ShownTextWriter(std::string& out)
         : out_(out) {}
 
-    // Appends `raw`; with decodeReferences its character references are decoded first (see
-    // appendDecodedReferences), and what they stand for is shown like any other character.
+    // Appends `raw`; with decodeReferences its character references are decoded first (as
+    // ReferencePolicy::Xml reads them), and what they stand for is shown like any other character.
     void append(std::string_view raw, bool decodeReferences);
 
 private:

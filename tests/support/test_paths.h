@@ -10,6 +10,8 @@ namespace test_paths {
 QString supportFile(const QString& name);
 // A file or folder under the tests' data folder, by its path there.
 QString dataFile(const QString& path);
+// A file of the source tree, by its path there ("scripts/bench").
+QString sourceFile(const QString& path);
 // The Python interpreter that runs the loopback and hostile servers.
 QString python();
 // The shared folder of real feeds and tools: TOVRIN_SHARED_DIR from the environment when set, else
