@@ -38,6 +38,15 @@ int refuse(const char* argv0, const QString& refusal) {
     return 2;
 }
 
+// Prints the answer to --help or --version; a failure status when it could not be written.
+int answer(const char* argv0, const QString& text) {
+    const std::optional<QString> failure = writeFailure(stdout, text.toLocal8Bit());
+    if (!failure)
+        return 0;
+    std::fprintf(stderr, "%s: %s\n", programNameOf(argv0).constData(), failure->toLocal8Bit().constData());
+    return 1;
+}
+
 // Answers --help, --version and refused arguments; nullopt when the program is to start.
 std::optional<int> answerCommandLine(const QStringList& arguments, const char* argv0) {
     const CommandLine commandLine = readCommandLine(arguments);
@@ -45,11 +54,9 @@ std::optional<int> answerCommandLine(const QStringList& arguments, const char* a
     case CommandLine::Kind::Start:
         return std::nullopt;
     case CommandLine::Kind::Help:
-        std::fputs(usageText(QString::fromLocal8Bit(programNameOf(argv0))).toLocal8Bit().constData(), stdout);
-        return 0;
+        return answer(argv0, usageText(QString::fromLocal8Bit(programNameOf(argv0))));
     case CommandLine::Kind::Version:
-        std::fputs(versionText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return answer(argv0, versionText());
     case CommandLine::Kind::Refused:
         return refuse(argv0, commandLine.refusal);
     }

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <unistd.h>
+
 class CommandLineTest : public QObject {
     Q_OBJECT
 
@@ -55,6 +57,36 @@ private Q_SLOTS:
             << QStringList{u"--bogus"_qs} << 2 << QByteArray() << QByteArray("unknown argument \"--bogus\"");
         QTest::newRow("Qt option without a value")
             << QStringList{u"-style"_qs} << 2 << QByteArray() << QByteArray("\"-style\" needs a value");
+    }
+
+    // An answer that does not arrive is a failure the user is told of, never a silent success.
+    void anAnswerThatCannotBeWrittenFails_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("closeOutput");
+        QTest::addColumn<QByteArray>("errorOutput");
+        QTest::newRow("--version to a full device")
+            << QStringList{u"--version"_qs} << false << QByteArray("cannot write: No space left on device");
+        QTest::newRow("--help to a full device")
+            << QStringList{u"--help"_qs} << false << QByteArray("cannot write: No space left on device");
+        QTest::newRow("--version with standard output closed")
+            << QStringList{u"--version"_qs} << true << QByteArray("cannot write: Bad file descriptor");
+    }
+
+    void anAnswerThatCannotBeWrittenFails() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, closeOutput);
+        QFETCH(QByteArray, errorOutput);
+        QProcess program;
+        if (closeOutput)
+            program.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        else
+            program.setStandardOutputFile(u"/dev/full"_qs);
+        program.start(QStringLiteral(TOVRIN_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QByteArray err = program.readAllStandardError();
+        QVERIFY2(err.startsWith("tovrin: " + errorOutput + '\n'), err.constData());
     }
 
     void theProgramAnswersWithoutADisplay() {
