@@ -1,5 +1,6 @@
 #include "reader/branding.h"
 #include "reader/command_line.h"
+#include "reader/display_check.h"
 #include "reader/main_window.h"
 #include "reader/single_instance.h"
 #include "web/curl_http_request.h"
@@ -95,6 +96,11 @@ int main(int argc, char* argv[]) {
     const QStringList arguments = argumentsOf(argc, argv);
     if (const std::optional<int> status = answerCommandLine(arguments, argv[0]))
         return *status;
+    // Qt aborts the process when it cannot open a display: say so plainly instead.
+    if (const std::optional<QString> reason = noDisplayReason(arguments)) {
+        std::fprintf(stderr, "%s: %s\n", programNameOf(argv[0]).constData(), reason->toLocal8Bit().constData());
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tovrin"));
