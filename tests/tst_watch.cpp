@@ -94,9 +94,19 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("seconds");
         QTest::newRow("seconds") << "120" << qint64(120);
         QTest::newRow("over an hour") << "86400" << qint64(3600);
+        QTest::newRow("a number of 20 digits") << "12345678901234567890" << qint64(3600);
+        QTest::newRow("zero") << "0" << qint64(0);
         QTest::newRow("date 90 s ahead") << "Sun, 06 Nov 1994 08:51:07 GMT" << qint64(90);
+        QTest::newRow("RFC 850 date 90 s ahead") << "Sunday, 06-Nov-94 08:51:07 GMT" << qint64(90);
+        QTest::newRow("asctime date 90 s ahead") << "Sun Nov  6 08:51:07 1994" << qint64(90);
+        QTest::newRow("asctime date with a two-digit day") << "Mon Nov 07 08:49:37 1994" << qint64(3600);
+        QTest::newRow("date a day ahead") << "Mon, 07 Nov 1994 08:49:37 GMT" << qint64(3600);
         QTest::newRow("date in the past") << "Sun, 06 Nov 1994 08:00:00 GMT" << qint64(0);
+        QTest::newRow("RFC 850 date a century back") << "Sunday, 06-Nov-94 08:00:00 GMT" << qint64(0);
+        QTest::newRow("a date that does not exist") << "Thu, 31 Feb 1994 08:51:07 GMT" << qint64(0);
+        QTest::newRow("a time that does not exist") << "Sun, 06 Nov 1994 25:51:07 GMT" << qint64(0);
         QTest::newRow("negative") << "-5" << qint64(0);
+        QTest::newRow("a number with a sign") << "+120" << qint64(0);
         QTest::newRow("garbage") << "soon" << qint64(0);
         QTest::newRow("absent") << "" << qint64(0);
     }

@@ -1,11 +1,9 @@
 #include "web/modification_stamp.h"
 
 #include "text/ascii_text.h"
+#include "web/http_date.h"
 #include "web/http_status.h"
 #include "web/request_failure.h"
-
-#include <QLocale>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -72,16 +70,14 @@ std::chrono::seconds retryDelay(const QString& retryAfter, const QDateTime& now)
     const QString value = retryAfter.trimmed();
     if (value.isEmpty())
         return std::chrono::seconds(0);
-    bool isNumber = false;
-    const qint64 seconds = value.toLongLong(&isNumber);
-    if (isNumber && value.at(0).isDigit())
-        return clampedDelay(seconds);
-    // The HTTP date form, "Sun, 06 Nov 1994 08:49:37 GMT".
-    QDateTime when = QLocale::c().toDateTime(value, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
-    if (!when.isValid())
-        return std::chrono::seconds(0);
-    when.setTimeZone(QTimeZone::utc());
-    return clampedDelay(now.secsTo(when));
+    if (std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        // Any number of digits: one too long for a number of seconds asks for longer than the cap.
+        bool fits = false;
+        const qint64 seconds = value.toLongLong(&fits);
+        return fits ? clampedDelay(seconds) : longestRetryDelay;
+    }
+    const std::optional<QDateTime> when = parseHttpDate(value, now);
+    return when ? clampedDelay(now.secsTo(*when)) : std::chrono::seconds(0);
 }
 
 Verdict judge(const Response& response, const QString& host, const QDateTime& now) {

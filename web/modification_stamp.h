@@ -32,8 +32,8 @@ QList<QPair<QString, QString>> conditionalHeaders(const Validators& known);
 // The longest wait a Retry-After can ask for.
 constexpr std::chrono::seconds longestRetryDelay{3600};
 
-// How long a Retry-After value (seconds or an HTTP date) asks to wait, at most an hour;
-// zero when it is empty, unreadable or already past.
+// How long a Retry-After value (any number of seconds, or an HTTP date in any of its forms) asks to
+// wait, at most an hour; zero when it is empty, negative, unreadable or already past.
 std::chrono::seconds retryDelay(const QString& retryAfter, const QDateTime& now);
 
 // The parts of a response a check reads.
