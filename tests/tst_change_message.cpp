@@ -91,6 +91,16 @@ private Q_SLOTS:
             << QVector<ShownRow>{row(u"One\nline"_qs, {})} << false << u"One line"_qs << QString();
         QTest::newRow("a long title is cut") << QVector<ShownRow>{row(QString(500, u'x'), {})} << false
                                              << QString(119, u'x') + QChar(0x2026) << QString();
+        // 118 letters, then a character outside the BMP where the cut would fall.
+        QTest::newRow("a cut keeps a character outside the BMP whole")
+            << QVector<ShownRow>{row(QString(118, u'x') + u"\U0001F600 and more words"_qs, {})} << false
+            << QString(118, u'x') + QChar(0x2026) << QString();
+        QTest::newRow("a cut keeps a letter with its accent")
+            << QVector<ShownRow>{row(QString(118, u'x') + u"e\u0301 and more words"_qs, {})} << false
+            << QString(118, u'x') + QChar(0x2026) << QString();
+        QTest::newRow("a cut right after a whole character keeps it")
+            << QVector<ShownRow>{row(QString(117, u'x') + u"\U0001F600 and more words"_qs, {})} << false
+            << QString(117, u'x') + u"\U0001F600"_qs + QChar(0x2026) << QString();
         QTest::newRow("a change with no new item")
             << QVector<ShownRow>() << false << u"The feed has changed, with no new items."_qs << QString();
     }

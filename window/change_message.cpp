@@ -3,6 +3,7 @@
 #include "feed/feed_date.h"
 
 #include <QSet>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <vector>
@@ -45,12 +46,23 @@ QVector<ShownRow> newestFirst(const QVector<ShownRow>& rows) {
     return sorted;
 }
 
+// The length of the longest start of text of at most `limit` code units that ends between two
+// characters as the reader sees them (grapheme clusters): a cut never splits a surrogate pair, an
+// emoji sequence or a letter from its accents.
+qsizetype wholeCharactersWithin(const QString& text, qsizetype limit) {
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    boundaries.setPosition(limit);
+    if (boundaries.isAtBoundary())
+        return limit;
+    return std::max<qsizetype>(boundaries.toPreviousBoundary(), 0);
+}
+
 QString shownTitle(const ShownRow& row, bool markup) {
     QString title = row.title.simplified();
     if (title.isEmpty())
         title = QStringLiteral("(no title)");
     if (title.size() > longestTitle)
-        title = title.left(longestTitle - 1) + QChar(0x2026);
+        title = title.left(wholeCharactersWithin(title, longestTitle - 1)) + QChar(0x2026);
     return markup ? title.toHtmlEscaped() : title;
 }
 

@@ -22,5 +22,5 @@ struct ChangeMessage {
 // The message for a change that brought `rows`: the summary is the blog's title. The newest row is
 // the one with the latest date; rows whose dates do not read keep their feed order after the dated
 // ones. With `markup`, for a service that renders markup in the body, the titles are escaped so that
-// they show as the feed wrote them. Long titles are cut.
+// they show as the feed wrote them. Long titles are cut between whole characters.
 ChangeMessage changeMessage(const QString& blogTitle, const QVector<ShownRow>& rows, bool markup);
