@@ -51,6 +51,13 @@ private Q_SLOTS:
         QTest::newRow("a notice on show hides no item")
             << QVector<ShownRow>{row(u"Feed Unavailable"_qs, {})}
             << QVector<ShownRow>{{u"Feed Unavailable"_qs, {}, {}, {}}} << QStringList{u"Feed Unavailable"_qs};
+        QTest::newRow("a link whose scheme and host are now in capitals is not new")
+            << QVector<ShownRow>{row(u"A"_qs, u"HTTP://B.Example/a"_qs)} << shown << QStringList();
+        QTest::newRow("a link whose path differs only in case is new")
+            << QVector<ShownRow>{row(u"A"_qs, u"http://b.example/A"_qs)} << shown << QStringList{u"A"_qs};
+        QTest::newRow("a user name before the host keeps its case")
+            << QVector<ShownRow>{row(u"U"_qs, u"http://Ann@B.EXAMPLE/u"_qs)}
+            << QVector<ShownRow>{row(u"U"_qs, u"http://ann@b.example/u"_qs)} << QStringList{u"U"_qs};
         QTest::newRow("everything is new to an empty list")
             << QVector<ShownRow>{row(u"E"_qs, u"http://b.example/e"_qs), row(u"F"_qs, u"http://b.example/f"_qs)}
             << QVector<ShownRow>() << QStringList{u"E"_qs, u"F"_qs};

@@ -7,7 +7,8 @@
 #include <QVector>
 
 // The rows of a new listing that the list does not show yet, in the listing's order, their texts
-// whole. A row is known by its link, or by its title and date when it has no link.
+// whole. A row is known by its link (its scheme and host in any case, the rest as written), or by its
+// title and date when it has no link.
 QVector<ShownRow> newRows(const FeedRows& listed, const QVector<ShownRow>& shown);
 
 // What the user is told about a change of the feed.
