@@ -1,5 +1,7 @@
 #include "accounts/list_file.h"
 
+#include "accounts/user_folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,8 +45,22 @@ QString notARegularFile(mode_t mode) {
     return QStringLiteral("it is %1, not a regular file").arg(QLatin1String(kind));
 }
 
+// Whether path lies in folder or below it; both canonical.
+bool isInside(const QString& path, const QString& folder) {
+    return !folder.isEmpty() && path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+// Whether a link's target lies where the user keeps files: the home folder, or the folder of the
+// list itself (the program's folder or the user's data folder), or below either.
+bool isInUsersFolders(const QString& linkPath) {
+    const QString target = QFileInfo(linkPath).canonicalFilePath();
+    return isInside(target, QFileInfo(homeFolder()).canonicalFilePath()) ||
+           isInside(target, QFileInfo(QFileInfo(linkPath).absolutePath()).canonicalFilePath());
+}
+
 // Why a symbolic link at path must not be saved through, or nothing when its target is a regular
-// file of the user's own: a link to someone else's file would let a save rewrite that file.
+// file of the user's own in the user's folders: a link to someone else's file, or to a system file
+// that root owns, would let a save rewrite that file.
 std::optional<QString> linkRefusal(const QString& path) {
     const QString target = QFileInfo(path).symLinkTarget();
     struct stat status {};
@@ -54,6 +70,9 @@ std::optional<QString> linkRefusal(const QString& path) {
         return QStringLiteral("it is a symbolic link to \"%1\", which is not a regular file").arg(nativePath(target));
     if (status.st_uid != ::geteuid())
         return QStringLiteral("it is a symbolic link to \"%1\", a file of another user").arg(nativePath(target));
+    if (!isInUsersFolders(path))
+        return QStringLiteral("it is a symbolic link to \"%1\", outside the home folder and the list's own folder")
+            .arg(nativePath(target));
     return std::nullopt;
 }
 
@@ -117,7 +136,9 @@ FileBytes readRegularFile(const QString& path) {
     if (::stat(name.constData(), &status) != 0) {
         if (errno == ENOENT && isSymbolicLink(path))
             return {{}, *linkRefusal(path)};
-        return {{}, errno == ENOENT ? QString() : systemReason(errno)};
+        // A folder on the way that is a file (ENOTDIR) holds no list either; the save says why it
+        // cannot make the folder.
+        return {{}, errno == ENOENT || errno == ENOTDIR ? QString() : systemReason(errno)};
     }
     if (!S_ISREG(status.st_mode))
         return {{}, notARegularFile(status.st_mode)};
@@ -170,6 +191,36 @@ struct SaveTarget {
     QString path;
     QString refusal;
 };
+
+// Makes the folder that is to hold path and those above it that are missing. Returns why it cannot:
+// the first of them that is not a folder, or that cannot be made, named with the cause.
+std::optional<QString> folderRefusal(const QString& path) {
+    QString existing = QFileInfo(path).absolutePath();
+    QStringList missing;
+    struct stat status {};
+    while (::stat(QFile::encodeName(existing).constData(), &status) != 0) {
+        const int error = errno;
+        const QString above = QFileInfo(existing).absolutePath();
+        // A file on the way (ENOTDIR) shows as the first existing path that is no folder.
+        if ((error != ENOENT && error != ENOTDIR) || above == existing)
+            return QStringLiteral("the folder \"%1\" cannot be reached: %2")
+                .arg(nativePath(existing), systemReason(error));
+        missing.prepend(existing);
+        existing = above;
+    }
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("\"%1\" is not a folder").arg(nativePath(existing));
+    const QString home = homeFolder();
+    for (const QString& folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 || errno == EEXIST)
+            continue;
+        const int error = errno;
+        const char* kind = folder == home ? "the home folder" : "the folder";
+        return QStringLiteral("%1 \"%2\" does not exist and cannot be made: %3")
+            .arg(QLatin1String(kind), nativePath(folder), systemReason(error));
+    }
+    return std::nullopt;
+}
 
 SaveTarget saveTarget(const QString& path) {
     struct stat status {};
@@ -228,6 +279,10 @@ ListFileResult readListFile(const QString& path) {
 }
 
 ListFileResult saveListFile(const QString& path, const QList<ListFileEntry>& entries) {
+    if (path.isEmpty())
+        return {{}, QStringLiteral("Could not save the accounts list: there is no home folder to keep it in.")};
+    if (const std::optional<QString> refusal = folderRefusal(path))
+        return {{}, saveFailure(path, *refusal)};
     const SaveTarget target = saveTarget(path);
     if (!target.refusal.isEmpty())
         return {{}, saveFailure(path, target.refusal)};

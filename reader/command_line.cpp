@@ -4,6 +4,9 @@
 
 #include <QSet>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // Options that QGuiApplication, QApplication and the xcb platform take, each with a value.
@@ -77,4 +80,15 @@ QString usageText(const QString& programName) {
 
 QString versionText() {
     return settings::programTitle() + u' ' + settings::version() + u'\n';
+}
+
+std::optional<QString> writeFailure(std::FILE* stream, const QByteArray& text) {
+    errno = 0;
+    const bool written = std::fwrite(text.constData(), 1, size_t(text.size()), stream) == size_t(text.size());
+    // The bytes may wait in the buffer until the flush: only its result says they arrived.
+    if (std::fflush(stream) == 0 && written && !std::ferror(stream))
+        return std::nullopt;
+    const int error = errno;
+    std::clearerr(stream);
+    return QStringLiteral("cannot write: %1").arg(QString::fromLocal8Bit(std::strerror(error ? error : EIO)));
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <cstdio>
+#include <optional>
 
 // What the arguments a user started the program with ask for.
 struct CommandLine {
@@ -20,3 +24,7 @@ CommandLine readCommandLine(const QStringList& arguments);
 QString usageText(const QString& programName);
 // The name and version "--version" prints.
 QString versionText();
+
+// Writes text to stream and flushes it. Returns why not all of it arrived ("cannot write: No space left
+// on device"), or nothing when it did: an answer lost on a closed or full output must not pass for one given.
+std::optional<QString> writeFailure(std::FILE* stream, const QByteArray& text);

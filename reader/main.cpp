@@ -1,5 +1,7 @@
+#include "common/settings.h"
 #include "reader/branding.h"
 #include "reader/command_line.h"
+#include "reader/display_check.h"
 #include "reader/main_window.h"
 #include "reader/single_instance.h"
 #include "reader/translations.h"
@@ -39,6 +41,15 @@ int refuse(const char* argv0, const QString& refusal) {
     return 2;
 }
 
+// Prints the answer to --help or --version; a failure status when it could not be written.
+int answer(const char* argv0, const QString& text) {
+    const std::optional<QString> failure = writeFailure(stdout, text.toLocal8Bit());
+    if (!failure)
+        return 0;
+    std::fprintf(stderr, "%s: %s\n", programNameOf(argv0).constData(), failure->toLocal8Bit().constData());
+    return 1;
+}
+
 // Answers --help, --version and refused arguments; nullopt when the program is to start.
 std::optional<int> answerCommandLine(const QStringList& arguments, const char* argv0) {
     const CommandLine commandLine = readCommandLine(arguments);
@@ -46,11 +57,9 @@ std::optional<int> answerCommandLine(const QStringList& arguments, const char* a
     case CommandLine::Kind::Start:
         return std::nullopt;
     case CommandLine::Kind::Help:
-        std::fputs(usageText(QString::fromLocal8Bit(programNameOf(argv0))).toLocal8Bit().constData(), stdout);
-        return 0;
+        return answer(argv0, usageText(QString::fromLocal8Bit(programNameOf(argv0))));
     case CommandLine::Kind::Version:
-        std::fputs(versionText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return answer(argv0, versionText());
     case CommandLine::Kind::Refused:
         return refuse(argv0, commandLine.refusal);
     }
@@ -82,6 +91,28 @@ QString instanceSocketPath(const QStringList& arguments) {
     return QDir(runtimeFolder).filePath(name);
 }
 
+// Asks a running instance to show its window: the status to end with when this start should end,
+// nullopt when it is to run.
+std::optional<int> answerByRunningInstance(SingleInstance& instance, const char* argv0) {
+    const QByteArray program = programNameOf(argv0);
+    switch (instance.askRunningInstanceOrListen()) {
+    case SingleInstance::Start::Shown:
+        return 0;
+    case SingleInstance::Start::NotAnswering:
+        std::fprintf(stderr,
+                     "%s: the running %s does not answer (is it stopped or hung?); end it or wait, then start again\n",
+                     program.constData(), settings::programTitle().toLocal8Bit().constData());
+        return 1;
+    case SingleInstance::Start::Unguarded:
+        std::fprintf(stderr, "%s: starting on its own, without looking for a running one: %s\n", program.constData(),
+                     instance.unguardedReason().toLocal8Bit().constData());
+        return std::nullopt;
+    case SingleInstance::Start::Listening:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -89,6 +120,11 @@ int main(int argc, char* argv[]) {
     const QStringList arguments = argumentsOf(argc, argv);
     if (const std::optional<int> status = answerCommandLine(arguments, argv[0]))
         return *status;
+    // Qt aborts the process when it cannot open a display: say so plainly instead.
+    if (const std::optional<QString> reason = noDisplayReason(arguments)) {
+        std::fprintf(stderr, "%s: %s\n", programNameOf(argv[0]).constData(), reason->toLocal8Bit().constData());
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tovrin"));
@@ -101,8 +137,8 @@ int main(int argc, char* argv[]) {
         return refuse(argv[0], QStringLiteral("unknown argument \"%1\"").arg(QApplication::arguments()[1]));
 
     SingleInstance instance(instanceSocketPath(arguments));
-    if (instance.askRunningInstanceOrListen())
-        return 0;
+    if (const std::optional<int> status = answerByRunningInstance(instance, argv[0]))
+        return *status;
 
     DesktopShellOpen shell;
     QtBeep beep;

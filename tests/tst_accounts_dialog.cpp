@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,13 +111,15 @@ struct ProbeRun {
         return writeBytes(path, contents) && QFile::copy(QStringLiteral(ACCOUNTS_CLOSE_PROBE), executable) &&
                ::chmod(qPrintable(probeFolder.path()), 0755) == 0;
     }
-    // Runs the probe, through setpriv when one is given, under a file-size limit when one is given,
-    // with a user data folder when one is given.
-    bool run(const QString& setpriv, int fileSizeLimit, bool killedByTheLimit, const QString& userData = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    ProbeRun() {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("HOME"), probeFolder.path());
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    }
+    // Runs the probe, through setpriv when one is given, under a file-size limit when one is given,
+    // with a user data folder (or "--from-environment") when one is given.
+    bool run(const QString& setpriv, int fileSizeLimit, bool killedByTheLimit, const QString& userData = {}) {
         process.setProcessEnvironment(environment);
         if (fileSizeLimit > 0)
             process.setChildProcessModifier([fileSizeLimit, killedByTheLimit] {
@@ -141,6 +144,7 @@ struct ProbeRun {
     QString path;
     QString executable;
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
 const QByteArray oldFile = "old entry\r\n";
@@ -233,26 +237,39 @@ private Q_SLOTS:
 
     // The dialog opens at once on whatever stands at the list file's path, tells what it found, and
     // closes without writing over it.
+    // Nothing the dialog did not show is ever lost: a file it cannot read whole is never written, and
+    // a change made in the dialog is told, at the close, not to be saved and why.
     void aFileThatCannotBeReadIsReportedAndNotSavedOver_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("changed");
         QTest::newRow("a directory") << "directory"
-                                     << "it is a directory, not a regular file" << QStringList();
+                                     << "it is a directory, not a regular file" << QStringList() << true;
         QTest::newRow("a named pipe") << "pipe"
-                                      << "it is a named pipe, not a regular file" << QStringList();
+                                      << "it is a named pipe, not a regular file" << QStringList() << true;
         QTest::newRow("a link to an endless device") << "device"
-                                                     << "it is a character device" << QStringList();
+                                                     << "it is a character device" << QStringList() << true;
         QTest::newRow("over 1 MiB") << "large"
-                                    << "it is too large" << QStringList();
+                                    << "it is too large" << QStringList() << true;
+        QTest::newRow("a line longer than the read bound") << "long line"
+                                                           << "it is too large" << QStringList() << true;
+        QTest::newRow("over 10,000 entries") << "many"
+                                             << "it is too large" << QStringList() << true;
+        QTest::newRow("unchanged: told once, at the read") << "large"
+                                                           << "it is too large" << QStringList() << false;
+        QTest::newRow("a link to a file of the user's outside the user's folders: shown, never written")
+            << "own file elsewhere"
+            << "will not be saved: it is a symbolic link to" << QStringList{"old entry"} << true;
         QTest::newRow("a link to a file of another user: shown, never written")
             << "file of nobody"
-            << "will not be saved: it is a symbolic link to" << QStringList{"old entry"};
+            << "will not be saved: it is a symbolic link to" << QStringList{"old entry"} << true;
     }
     void aFileThatCannotBeReadIsReportedAndNotSavedOver() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         QFETCH(QStringList, shown);
+        QFETCH(bool, changed);
         Accounts accounts;
         QTemporaryDir elsewhere;
         const QString other = elsewhere.filePath(QStringLiteral("list"));
@@ -264,6 +281,15 @@ private Q_SLOTS:
             QVERIFY(QFile::link(characterDevice(elsewhere.path(), "zero", 1, 5), accounts.path()));
         if (kind == u"large")
             QVERIFY(writeBytes(accounts.path(), QByteArray(maxListFileBytes + 1, 'a')));
+        if (kind == u"long line")
+            QVERIFY(writeBytes(accounts.path(), "first\r\n" + QByteArray(maxListFileBytes + 10, 'x') + "\r\nlast\r\n"));
+        if (kind == u"many")
+            QVERIFY(writeBytes(accounts.path(), QByteArray("entry\r\n").repeated(maxListFileEntries + 1)));
+        if (kind == u"own file elsewhere") {
+            if (QFileInfo(other).canonicalFilePath().startsWith(QDir::homePath() + u'/'))
+                QSKIP("needs a temporary folder outside the home folder");
+            QVERIFY(writeBytes(other, oldFile) && QFile::link(other, accounts.path()));
+        }
         if (kind == u"file of nobody") {
             if (::geteuid() != 0)
                 QSKIP("needs root to give a file to another user");
@@ -280,16 +306,23 @@ private Q_SLOTS:
         const QString message = accounts.stand_ins.messages.shown.front().text;
         QVERIFY2(message.contains(accounts.path()) && message.contains(reason), qPrintable(message));
 
-        // The save is skipped, so the close goes through without a second message.
-        dialog->Command1->click();
+        // The save is skipped and the close goes through; a change is told to be lost, and why.
+        if (changed)
+            dialog->Command1->click();
         dialog->Command7->click();
         QTRY_VERIFY(!dialog);
-        QCOMPARE(accounts.stand_ins.messages.shown.size(), 1);
+        QCOMPARE(accounts.stand_ins.messages.shown.size(), changed ? 2 : 1);
+        if (changed) {
+            const QString told = accounts.stand_ins.messages.shown.back().text;
+            QVERIFY2(told.startsWith(u"The changes to the list are not saved this time.") &&
+                         told.contains(accounts.path()) && told.contains(reason),
+                     qPrintable(told));
+        }
         struct stat after {};
         QCOMPARE(::lstat(qPrintable(accounts.path()), &after), 0);
         QCOMPARE(after.st_mode, before.st_mode);
         QCOMPARE(after.st_size, before.st_size);
-        if (kind == u"file of nobody")
+        if (kind == u"file of nobody" || kind == u"own file elsewhere")
             QCOMPARE(fileBytes(other), oldFile);
     }
 
@@ -470,9 +503,10 @@ private Q_SLOTS:
         QCOMPARE(outcome.open, staysOpen);
         if (staysOpen)
             QCOMPARE(outcome.entries, (QStringList{"old entry", added}));
-        QCOMPARE(outcome.messages.size(), 1);
-        QVERIFY2(outcome.messages.front().contains(probe.path) && outcome.messages.front().contains(reason),
-                 qPrintable(outcome.messages.front()));
+        // A file that could not be read is told of at the read, and the lost change again at the close.
+        QCOMPARE(outcome.messages.size(), staysOpen ? 1 : 2);
+        for (const QString& message : outcome.messages)
+            QVERIFY2(message.contains(probe.path) && message.contains(reason), qPrintable(message));
         QVERIFY(::chmod(qPrintable(probe.path), 0644) == 0);
         QCOMPARE(fileBytes(probe.path), oldFile);
         QCOMPARE(QDir(probe.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listxml.txt"});
@@ -523,6 +557,70 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(listFilePath(userData)));
         else
             QCOMPARE(fileBytes(listFilePath(userData)), inUserData);
+    }
+
+    // Installed (the program's folder read-only) and run as another user: the list goes to the data
+    // folder the environment gives, and where it cannot, the message names the real place and cause.
+    void theUserDataFolderComesFromTheEnvironment_data() {
+        QTest::addColumn<QStringList>("environment"); // NAME=VALUE, NAME alone to unset; {home} is a home of nobody's
+        QTest::addColumn<QString>("savedTo");         // under {home}; empty when not saved
+        QTest::addColumn<QString>("message");         // the start of the one message; empty for none
+        QTest::newRow("HOME set") << QStringList{u"HOME={home}"_qs} << ".local/share/tovrin/listxml.txt" << QString();
+        QTest::newRow("XDG_DATA_HOME set")
+            << QStringList{u"XDG_DATA_HOME={home}/data"_qs} << "data/tovrin/listxml.txt" << QString();
+        QTest::newRow("a relative XDG_DATA_HOME is ignored") << QStringList{u"HOME={home}"_qs, u"XDG_DATA_HOME=data"_qs}
+                                                             << ".local/share/tovrin/listxml.txt" << QString();
+        QTest::newRow("XDG_DATA_HOME names a file")
+            << QStringList{u"XDG_DATA_HOME={home}/file"_qs} << QString()
+            << "Could not save the accounts list to \"{home}/file/tovrin/listxml.txt\": \"{home}/file\" is not a "
+               "folder.";
+        QTest::newRow("HOME unset: the user database's home, which does not exist")
+            << QStringList{u"HOME"_qs} << QString()
+            << "Could not save the accounts list to \"{nobody's home}/.local/share/tovrin/listxml.txt\": the home "
+               "folder \"{nobody's home}\" does not exist and cannot be made: Permission denied.";
+    }
+    void theUserDataFolderComesFromTheEnvironment() {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, savedTo);
+        QFETCH(QString, message);
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (!canRunAsNobody(setpriv))
+            QSKIP("needs root, setpriv and a temporary folder that other users can enter");
+        const passwd* entry = ::getpwuid(nobody);
+        const QString nobodysHome = entry ? QFile::decodeName(entry->pw_dir) : QString();
+        if (environment.contains(u"HOME"_qs) && (nobodysHome.isEmpty() || QFileInfo::exists(nobodysHome)))
+            QSKIP("needs a user database whose home folder for nobody does not exist");
+        ProbeRun probe;
+        QVERIFY(probe.prepare(oldFile));
+        QVERIFY(::chmod(qPrintable(probe.folder.path()), 0555) == 0);
+        QTemporaryDir home;
+        QVERIFY(writeBytes(home.filePath(u"file"_qs), oldFile));
+        QVERIFY(QProcess::execute(QStringLiteral("chown"), {"-R", "65534:65534", home.path()}) == 0);
+        for (QString setting : environment) {
+            setting.replace(u"{home}"_qs, home.path());
+            if (setting.contains(u'='))
+                probe.environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+            else
+                probe.environment.remove(setting);
+        }
+        message.replace(u"{home}"_qs, home.path()).replace(u"{nobody's home}"_qs, nobodysHome);
+
+        QVERIFY(probe.run(setpriv, 0, false, QStringLiteral("--from-environment")));
+        QCOMPARE(probe.process.exitCode(), 0);
+        const ProbeOutcome outcome = parseProbeOutput(probe.process.readAllStandardOutput());
+        QCOMPARE(fileBytes(probe.path), oldFile);
+        QCOMPARE(fileBytes(home.filePath(u"file"_qs)), oldFile);
+        if (message.isEmpty()) {
+            QCOMPARE(outcome.messages, QStringList());
+            QVERIFY(!outcome.open);
+            QCOMPARE(fileBytes(home.filePath(savedTo)), oldFile + (added + "\r\n").toLocal8Bit());
+            return;
+        }
+        QCOMPARE(outcome.messages.size(), 1);
+        QVERIFY2(outcome.messages.front().startsWith(message), qPrintable(outcome.messages.front()));
+        // The dialog stays, with the entries, for the user to try again or discard them.
+        QVERIFY(outcome.open);
+        QCOMPARE(outcome.entries, (QStringList{"old entry", added}));
     }
 
     void aSaveKilledBeforeTheRenameLeavesTheOldFile() {

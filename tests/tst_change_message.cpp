@@ -51,6 +51,13 @@ private Q_SLOTS:
         QTest::newRow("a notice on show hides no item")
             << QVector<ShownRow>{row(u"Feed Unavailable"_qs, {})}
             << QVector<ShownRow>{{u"Feed Unavailable"_qs, {}, {}, {}}} << QStringList{u"Feed Unavailable"_qs};
+        QTest::newRow("a link whose scheme and host are now in capitals is not new")
+            << QVector<ShownRow>{row(u"A"_qs, u"HTTP://B.Example/a"_qs)} << shown << QStringList();
+        QTest::newRow("a link whose path differs only in case is new")
+            << QVector<ShownRow>{row(u"A"_qs, u"http://b.example/A"_qs)} << shown << QStringList{u"A"_qs};
+        QTest::newRow("a user name before the host keeps its case")
+            << QVector<ShownRow>{row(u"U"_qs, u"http://Ann@B.EXAMPLE/u"_qs)}
+            << QVector<ShownRow>{row(u"U"_qs, u"http://ann@b.example/u"_qs)} << QStringList{u"U"_qs};
         QTest::newRow("everything is new to an empty list")
             << QVector<ShownRow>{row(u"E"_qs, u"http://b.example/e"_qs), row(u"F"_qs, u"http://b.example/f"_qs)}
             << QVector<ShownRow>() << QStringList{u"E"_qs, u"F"_qs};
@@ -91,6 +98,16 @@ private Q_SLOTS:
             << QVector<ShownRow>{row(u"One\nline"_qs, {})} << false << u"One line"_qs << QString();
         QTest::newRow("a long title is cut") << QVector<ShownRow>{row(QString(500, u'x'), {})} << false
                                              << QString(119, u'x') + QChar(0x2026) << QString();
+        // 118 letters, then a character outside the BMP where the cut would fall.
+        QTest::newRow("a cut keeps a character outside the BMP whole")
+            << QVector<ShownRow>{row(QString(118, u'x') + u"\U0001F600 and more words"_qs, {})} << false
+            << QString(118, u'x') + QChar(0x2026) << QString();
+        QTest::newRow("a cut keeps a letter with its accent")
+            << QVector<ShownRow>{row(QString(118, u'x') + u"e\u0301 and more words"_qs, {})} << false
+            << QString(118, u'x') + QChar(0x2026) << QString();
+        QTest::newRow("a cut right after a whole character keeps it")
+            << QVector<ShownRow>{row(QString(117, u'x') + u"\U0001F600 and more words"_qs, {})} << false
+            << QString(117, u'x') + u"\U0001F600"_qs + QChar(0x2026) << QString();
         QTest::newRow("a change with no new item")
             << QVector<ShownRow>() << false << u"The feed has changed, with no new items."_qs << QString();
     }

@@ -88,11 +88,29 @@ private Q_SLOTS:
         QCOMPARE(s->server->received.first().actions, (QStringList{u"default"_qs, u"Open"_qs}));
     }
 
-    void titlesAreEscapedWhereTheServerRendersMarkup() {
-        auto s = setUp({u"actions"_qs, u"body"_qs, u"body-markup"_qs});
-        s->notifier->announce(u"A <Blog>"_qs, {{u"1"_qs, u"<i>x</i> & y"_qs, {}, u"http://blog.example/1"_qs}});
+    // A server that shows links or images reads their tags even without the rest of the markup.
+    void titlesAreEscapedWhereTheServerMayReadAnyMarkup_data() {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QString>("body");
+        const QString title = u"<a href=\"file:///etc/passwd\">x</a> & <img src=\"file:///x.png\"/>"_qs;
+        const QString escaped =
+            u"&lt;a href=&quot;file:///etc/passwd&quot;&gt;x&lt;/a&gt; &amp; &lt;img src=&quot;file:///x.png&quot;/&gt;"_qs;
+        QTest::newRow("body-markup") << QStringList{u"body"_qs, u"body-markup"_qs} << escaped;
+        QTest::newRow("body-hyperlinks alone") << QStringList{u"body"_qs, u"body-hyperlinks"_qs} << escaped;
+        QTest::newRow("body-images alone") << QStringList{u"body"_qs, u"body-images"_qs} << escaped;
+        QTest::newRow("plain text only") << QStringList{u"body"_qs} << title;
+    }
+    void titlesAreEscapedWhereTheServerMayReadAnyMarkup() {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QString, body);
+        auto s = setUp(capabilities);
+        s->notifier->announce(u"A <Blog>"_qs,
+                              {{u"1"_qs,
+                                u"<a href=\"file:///etc/passwd\">x</a> & <img src=\"file:///x.png\"/>"_qs,
+                                {},
+                                u"http://blog.example/1"_qs}});
         QTRY_COMPARE(s->server->received.size(), 1);
-        QCOMPARE(s->server->received.first().body, u"&lt;i&gt;x&lt;/i&gt; &amp; y"_qs);
+        QCOMPARE(s->server->received.first().body, body);
         QCOMPARE(s->server->received.first().summary, u"A <Blog>"_qs);
     }
 

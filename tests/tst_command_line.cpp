@@ -2,7 +2,10 @@
 #include "common/settings.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -57,6 +60,36 @@ private Q_SLOTS:
             << QStringList{u"-style"_qs} << 2 << QByteArray() << QByteArray("\"-style\" needs a value");
     }
 
+    // An answer that does not arrive is a failure the user is told of, never a silent success.
+    void anAnswerThatCannotBeWrittenFails_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("closeOutput");
+        QTest::addColumn<QByteArray>("errorOutput");
+        QTest::newRow("--version to a full device")
+            << QStringList{u"--version"_qs} << false << QByteArray("cannot write: No space left on device");
+        QTest::newRow("--help to a full device")
+            << QStringList{u"--help"_qs} << false << QByteArray("cannot write: No space left on device");
+        QTest::newRow("--version with standard output closed")
+            << QStringList{u"--version"_qs} << true << QByteArray("cannot write: Bad file descriptor");
+    }
+
+    void anAnswerThatCannotBeWrittenFails() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, closeOutput);
+        QFETCH(QByteArray, errorOutput);
+        QProcess program;
+        if (closeOutput)
+            program.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        else
+            program.setStandardOutputFile(u"/dev/full"_qs);
+        program.start(QStringLiteral(TOVRIN_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QByteArray err = program.readAllStandardError();
+        QVERIFY2(err.startsWith("tovrin: " + errorOutput + '\n'), err.constData());
+    }
+
     void theProgramAnswersWithoutADisplay() {
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
@@ -74,6 +107,65 @@ private Q_SLOTS:
         const QByteArray out = program.readAllStandardOutput(), err = program.readAllStandardError();
         QVERIFY2(output.isEmpty() ? out.isEmpty() : out.startsWith(output), out.constData());
         QVERIFY2(errorOutput.isEmpty() ? err.isEmpty() : err.contains(errorOutput), err.constData());
+    }
+
+    // Where no platform can open its display, one plain line says so instead of Qt's abort; where
+    // one of those listed can, the program starts on it.
+    void withoutADisplayTheProgramSaysSoPlainly_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment"); // NAME=VALUE, or NAME alone to unset it
+        QTest::addColumn<QByteArray>("reason");       // empty: the program starts
+        const QStringList none{u"DISPLAY"_qs, u"WAYLAND_DISPLAY"_qs, u"QT_QPA_PLATFORM"_qs, u"XDG_SESSION_TYPE"_qs};
+        QTest::newRow("no display named") << QStringList() << none << QByteArray("DISPLAY is not set");
+        QTest::newRow("an X display no server answers") << QStringList() << none + QStringList{u"DISPLAY=:4097"_qs}
+                                                        << QByteArray("the X display \":4097\" cannot be reached");
+        QTest::newRow("-display names one no server answers")
+            << QStringList{u"-display"_qs, u":4098"_qs} << none
+            << QByteArray("the X display \":4098\" cannot be reached");
+        QTest::newRow("a Wayland display no compositor answers")
+            << QStringList()
+            << none + QStringList{u"QT_QPA_PLATFORM=wayland"_qs, u"WAYLAND_DISPLAY={folder}/wayland-9"_qs}
+            << QByteArray("the Wayland display \"{folder}/wayland-9\" cannot be reached");
+        QTest::newRow("a Wayland session falls back to X, and neither answers")
+            << QStringList()
+            << none + QStringList{u"XDG_SESSION_TYPE=wayland"_qs, u"WAYLAND_DISPLAY={folder}/wayland-9"_qs}
+            << QByteArray("the Wayland display \"{folder}/wayland-9\" cannot be reached; DISPLAY is not set");
+        QTest::newRow("a list falls back to a platform that needs no display")
+            << QStringList()
+            << none + QStringList{u"QT_QPA_PLATFORM=wayland;offscreen"_qs, u"WAYLAND_DISPLAY={folder}/wayland-9"_qs}
+            << QByteArray();
+    }
+
+    void withoutADisplayTheProgramSaysSoPlainly() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(QByteArray, reason);
+        QTemporaryDir folder;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(u"XDG_RUNTIME_DIR"_qs, folder.path());
+        // Every request fails at once: nothing listens on port 1 of the loopback.
+        variables.insert(u"http_proxy"_qs, u"http://127.0.0.1:1"_qs);
+        for (QString setting : environment) {
+            setting.replace(u"{folder}"_qs, folder.path());
+            if (setting.contains(u'='))
+                variables.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+            else
+                variables.remove(setting);
+        }
+        reason.replace("{folder}", folder.path().toLocal8Bit());
+        QProcess program;
+        program.setProcessEnvironment(variables);
+        program.start(QStringLiteral(TOVRIN_PROGRAM), arguments);
+        if (reason.isEmpty()) {
+            QVERIFY2(!program.waitForFinished(3000), program.readAllStandardError().constData());
+            program.kill();
+            program.waitForFinished();
+            return;
+        }
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(program.readAllStandardError(), "tovrin: no display could be opened: " + reason + '\n');
     }
 };
 

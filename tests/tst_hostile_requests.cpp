@@ -45,6 +45,33 @@ Outcome fetch(const QString& url, const TransferLimits& limits = {}) {
     return outcome;
 }
 
+// Sets an environment variable (unsets it for an empty value) while the object lives.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const QByteArray& value)
+        : name_(name)
+        , before_(qgetenv(name))
+        , wasSet_(qEnvironmentVariableIsSet(name)) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentSetting() {
+        if (wasSet_)
+            qputenv(name_, before_);
+        else
+            qunsetenv(name_);
+    }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    const char* name_;
+    QByteArray before_;
+    bool wasSet_;
+};
+
 QByteArray describe(const Outcome& outcome) {
     return (outcome.failed ? QStringLiteral("error %1: %2").arg(outcome.code).arg(outcome.description)
                            : QStringLiteral("status %1, %2 characters").arg(outcome.status).arg(outcome.bodySize))
@@ -223,6 +250,59 @@ private Q_SLOTS:
         QVERIFY2(outcome.failed, describe(outcome));
         QVERIFY2(outcome.description.startsWith(u"Refused a redirect from a server on the internet to ") &&
                      outcome.description.contains(QStringLiteral(":%1 ").arg(server_.port())),
+                 describe(outcome));
+    }
+
+    // Through a proxy, every connection reaches the proxy on this machine, so the connected address
+    // tells nothing: a redirect is judged by the host its address names. The proxy's log shows every
+    // request that went out.
+    void throughAProxyARedirectIsJudgedByTheHostItNames_data() {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("refused");
+        const QString publicName = QStringLiteral("http://feed.tovrin-test.example/moved");
+        QTest::newRow("public name to 127.0.0.1") << publicName << "http://127.0.0.1:{local}/canary" << true;
+        QTest::newRow("public name to localhost") << publicName << "http://localhost:{local}/canary" << true;
+        QTest::newRow("public name to a private address") << publicName << "http://192.168.7.7/canary" << true;
+        QTest::newRow("public name to the cloud metadata address")
+            << publicName << "http://169.254.169.254/latest/meta-data/" << true;
+        QTest::newRow("public name to the IPv6 loopback") << publicName << "http://[::1]:{local}/canary" << true;
+        QTest::newRow("public name to 127.0.0.1 written as one number")
+            << publicName << "http://2130706433:{local}/canary" << true;
+        QTest::newRow("public name to another public name")
+            << publicName << "http://other.tovrin-test.example/feed.xml" << false;
+        QTest::newRow("a local address to another one") << "http://127.0.0.1:{local}/moved"
+                                                        << "http://127.0.0.1:{local}/feed.xml" << false;
+    }
+    void throughAProxyARedirectIsJudgedByTheHostItNames() {
+        QFETCH(QString, origin);
+        QFETCH(QString, location);
+        QFETCH(bool, refused);
+        PublicStandInServer proxy;
+        QVERIFY(proxy.start());
+        const QString localPort = QString::number(server_.port());
+        origin.replace(u"{local}"_qs, localPort);
+        location.replace(u"{local}"_qs, localPort);
+        proxy.redirect(origin, location);
+        LoopbackRoute feed;
+        feed.body = "<rss/>";
+        proxy.setRoute(location, feed);
+        const EnvironmentSetting httpProxy("http_proxy", proxy.url({}).toUtf8());
+        const EnvironmentSetting noProxy("no_proxy", {});
+        const EnvironmentSetting noProxyUpper("NO_PROXY", {});
+
+        const Outcome outcome = fetch(origin);
+        QStringList asked;
+        for (const LoopbackRequest& request : proxy.requests())
+            asked << QString::fromLatin1(request.target);
+        if (!refused) {
+            QVERIFY2(!outcome.failed && outcome.status == 200, describe(outcome));
+            QCOMPARE(asked, (QStringList{origin, location}));
+            return;
+        }
+        QCOMPARE(asked, QStringList{origin});
+        QVERIFY2(outcome.failed &&
+                     outcome.description.startsWith(u"Refused a redirect from a server on the internet to "),
                  describe(outcome));
     }
 

@@ -44,6 +44,33 @@ private Q_SLOTS:
         QFETCH(bool, local);
         QCOMPARE(isLocalNetworkAddress(address.constData()), local);
     }
+
+    void hostsNamingThisMachineOrItsNetworkByThemselves_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("loopback") << QByteArray("127.0.0.1") << true;
+        QTest::newRow("shortened loopback") << QByteArray("127.1") << true;
+        QTest::newRow("loopback as one number") << QByteArray("2130706433") << true;
+        QTest::newRow("loopback in hexadecimal") << QByteArray("0x7f.0.0.1") << true;
+        QTest::newRow("private") << QByteArray("192.168.1.1") << true;
+        QTest::newRow("link-local") << QByteArray("169.254.169.254") << true;
+        QTest::newRow("IPv6 loopback in brackets") << QByteArray("[::1]") << true;
+        QTest::newRow("IPv6 link-local with a zone") << QByteArray("[fe80::1%eth0]") << true;
+        QTest::newRow("localhost") << QByteArray("localhost") << true;
+        QTest::newRow("LOCALHOST with a final dot") << QByteArray("LOCALHOST.") << true;
+        QTest::newRow("a name under localhost") << QByteArray("app.localhost") << true;
+        QTest::newRow("no host") << QByteArray() << true;
+        QTest::newRow("public address") << QByteArray("93.184.216.34") << false;
+        QTest::newRow("public IPv6") << QByteArray("[2606:2800:220:1::1]") << false;
+        QTest::newRow("a name") << QByteArray("blog.example") << false;
+        QTest::newRow("a name that starts like an address") << QByteArray("127.0.0.1.example") << false;
+        QTest::newRow("a name that ends in localhost") << QByteArray("notlocalhost") << false;
+    }
+    void hostsNamingThisMachineOrItsNetworkByThemselves() {
+        QFETCH(QByteArray, host);
+        QFETCH(bool, local);
+        QCOMPARE(isLocalHostName(host), local);
+    }
 };
 
 QTEST_APPLESS_MAIN(ServerAddressTest)

@@ -67,21 +67,22 @@ private Q_SLOTS:
     }
 
     void conditionalHeadersCarryOnlyValuesFitForAHeaderLine_data() {
-        QTest::addColumn<QString>("lastModified");
-        QTest::addColumn<QString>("etag");
+        QTest::addColumn<QByteArray>("lastModified");
+        QTest::addColumn<QByteArray>("etag");
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("first check") << ""
-                                     << "" << QStringList();
-        QTest::newRow("both") << sunday << "\"v1\""
+        const QByteArray date = sunday.toLatin1();
+        QTest::newRow("first check") << QByteArray() << QByteArray() << QStringList();
+        QTest::newRow("both") << date << QByteArray("\"v1\"")
                               << QStringList{"If-Modified-Since: " + sunday, "If-None-Match: \"v1\""};
-        QTest::newRow("line break") << sunday + "\r\nX-Evil: 1"
-                                    << "\"v1\"" << QStringList{"If-None-Match: \"v1\""};
-        QTest::newRow("non-ASCII") << QStringLiteral("Dé, 06 Nov") << "" << QStringList();
-        QTest::newRow("too long") << QString(2000, QLatin1Char('x')) << "" << QStringList();
+        QTest::newRow("line break") << date + "\r\nX-Evil: 1" << QByteArray("\"v1\"")
+                                    << QStringList{"If-None-Match: \"v1\""};
+        QTest::newRow("UTF-8") << QByteArray("D\xc3\xa9, 06 Nov") << QByteArray() << QStringList();
+        QTest::newRow("Latin-1") << QByteArray("D\xe9, 06 Nov") << QByteArray() << QStringList();
+        QTest::newRow("too long") << QByteArray(2000, 'x') << QByteArray() << QStringList();
     }
     void conditionalHeadersCarryOnlyValuesFitForAHeaderLine() {
-        QFETCH(QString, lastModified);
-        QFETCH(QString, etag);
+        QFETCH(QByteArray, lastModified);
+        QFETCH(QByteArray, etag);
         QFETCH(QStringList, sent);
         QStringList lines;
         for (const auto& [name, value] : watch::conditionalHeaders({lastModified, etag}))
@@ -94,9 +95,19 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("seconds");
         QTest::newRow("seconds") << "120" << qint64(120);
         QTest::newRow("over an hour") << "86400" << qint64(3600);
+        QTest::newRow("a number of 20 digits") << "12345678901234567890" << qint64(3600);
+        QTest::newRow("zero") << "0" << qint64(0);
         QTest::newRow("date 90 s ahead") << "Sun, 06 Nov 1994 08:51:07 GMT" << qint64(90);
+        QTest::newRow("RFC 850 date 90 s ahead") << "Sunday, 06-Nov-94 08:51:07 GMT" << qint64(90);
+        QTest::newRow("asctime date 90 s ahead") << "Sun Nov  6 08:51:07 1994" << qint64(90);
+        QTest::newRow("asctime date with a two-digit day") << "Mon Nov 07 08:49:37 1994" << qint64(3600);
+        QTest::newRow("date a day ahead") << "Mon, 07 Nov 1994 08:49:37 GMT" << qint64(3600);
         QTest::newRow("date in the past") << "Sun, 06 Nov 1994 08:00:00 GMT" << qint64(0);
+        QTest::newRow("RFC 850 date a century back") << "Sunday, 06-Nov-94 08:00:00 GMT" << qint64(0);
+        QTest::newRow("a date that does not exist") << "Thu, 31 Feb 1994 08:51:07 GMT" << qint64(0);
+        QTest::newRow("a time that does not exist") << "Sun, 06 Nov 1994 25:51:07 GMT" << qint64(0);
         QTest::newRow("negative") << "-5" << qint64(0);
+        QTest::newRow("a number with a sign") << "+120" << qint64(0);
         QTest::newRow("garbage") << "soon" << qint64(0);
         QTest::newRow("absent") << "" << qint64(0);
     }
@@ -129,7 +140,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(watch::Verdict::Kind, kind);
         QFETCH(QString, error);
-        const watch::Verdict verdict = watch::judge({code, sunday, {}, QStringLiteral("3600")},
+        const watch::Verdict verdict = watch::judge({code, sunday.toLatin1(), {}, QStringLiteral("3600")},
                                                     QStringLiteral("blog.example"), QDateTime::currentDateTimeUtc());
         QCOMPARE(verdict.kind, kind);
         QCOMPARE(verdict.error, error);
@@ -138,31 +149,31 @@ private Q_SLOTS:
     }
 
     void anotherVersionIsTheWholeValueOrTheETagChanged_data() {
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("beforeTag");
-        QTest::addColumn<QString>("now");
-        QTest::addColumn<QString>("nowTag");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("beforeTag");
+        QTest::addColumn<QByteArray>("now");
+        QTest::addColumn<QByteArray>("nowTag");
         QTest::addColumn<bool>("another");
-        QTest::newRow("same value") << sunday << "" << sunday << "" << false;
-        QTest::newRow("seconds differ") << sunday << ""
-                                        << "Sun, 06 Nov 1994 08:49:52 GMT"
-                                        << "" << true;
-        QTest::newRow("spaces around") << sunday << ""
-                                       << "  " + sunday + " "
-                                       << "" << false;
-        QTest::newRow("ETag differs") << sunday << "\"a\"" << sunday << "\"b\"" << true;
-        QTest::newRow("ETag appears") << sunday << "" << sunday << "\"b\"" << false;
-        QTest::newRow("ETag goes") << sunday << "\"a\"" << sunday << "" << false;
-        QTest::newRow("only ETags, the same") << ""
-                                              << "\"a\""
-                                              << ""
-                                              << "\"a\"" << false;
+        // Two values that read as the same text are still two versions.
+        QTest::newRow("a Latin-1 byte and its UTF-8 reading")
+            << QByteArray("M\xf6n, 02 Jun 2025") << QByteArray() << QByteArray("M\xc3\xb6n, 02 Jun 2025")
+            << QByteArray() << true;
+        QTest::newRow("the same Latin-1 byte") << QByteArray("M\xf6n, 02 Jun 2025") << QByteArray()
+                                               << QByteArray("M\xf6n, 02 Jun 2025") << QByteArray() << false;
+        const QByteArray date = sunday.toLatin1(), none;
+        QTest::newRow("same value") << date << none << date << none << false;
+        QTest::newRow("seconds differ") << date << none << QByteArray("Sun, 06 Nov 1994 08:49:52 GMT") << none << true;
+        QTest::newRow("spaces around") << date << none << "  " + date + " " << none << false;
+        QTest::newRow("ETag differs") << date << QByteArray("\"a\"") << date << QByteArray("\"b\"") << true;
+        QTest::newRow("ETag appears") << date << none << date << QByteArray("\"b\"") << false;
+        QTest::newRow("ETag goes") << date << QByteArray("\"a\"") << date << none << false;
+        QTest::newRow("only ETags, the same") << none << QByteArray("\"a\"") << none << QByteArray("\"a\"") << false;
     }
     void anotherVersionIsTheWholeValueOrTheETagChanged() {
-        QFETCH(QString, before);
-        QFETCH(QString, beforeTag);
-        QFETCH(QString, now);
-        QFETCH(QString, nowTag);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, beforeTag);
+        QFETCH(QByteArray, now);
+        QFETCH(QByteArray, nowTag);
         QFETCH(bool, another);
         QCOMPARE(watch::isAnotherVersion({before, beforeTag}, {now, nowTag}), another);
     }
@@ -201,8 +212,8 @@ private Q_SLOTS:
         QCOMPARE(check.header(QStringLiteral("If-Modified-Since")), sunday);
         QCOMPARE(check.header(QStringLiteral("If-None-Match")), QStringLiteral("\"v1\""));
         // A server that ignores both still costs no body: the transfer stops at this version's headers.
-        QCOMPARE(check.known.lastModified, sunday);
-        QCOMPARE(check.known.etag, QStringLiteral("\"v1\""));
+        QCOMPARE(check.known.lastModified, sunday.toLatin1());
+        QCOMPARE(check.known.etag, QByteArray("\"v1\""));
         QCOMPARE(watched.lastKind(), Kind::NoChange);
         QCOMPARE(watched.shown, QStringLiteral("Sun, 06 Nov 1994 08:49"));
     }

@@ -4,6 +4,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/shared_folder.h"
+#include "web/change_watch.h"
 #include "web/curl_internet_transfer.h"
 #include "web/curl_perform.h"
 #include "web/feed_accept.h"
@@ -29,6 +30,27 @@ struct WatchingWindow {
 
     RecordingPlatform stand_ins;
     std::unique_ptr<Form1> window;
+};
+
+// The real transfer, noting the size of each document it read.
+class MeasuredTransfer final : public InternetTransfer {
+public:
+    QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders = {},
+                       const KnownVersion& known = {}) override {
+        const QByteArray document = transfer_.OpenURL(url, requestHeaders, known);
+        documentSizes << document.size();
+        return document;
+    }
+    QString GetHeader(const QString& name) override { return transfer_.GetHeader(name); }
+    QByteArray GetHeaderBytes(const QString& name) override { return transfer_.GetHeaderBytes(name); }
+    int ResponseCode() const override { return transfer_.ResponseCode(); }
+    QString ResponseReason() const override { return transfer_.ResponseReason(); }
+    void Cancel() override { transfer_.Cancel(); }
+
+    QList<qsizetype> documentSizes;
+
+private:
+    CurlInternetTransfer transfer_;
 };
 
 } // namespace
@@ -69,22 +91,41 @@ private Q_SLOTS:
         QCOMPARE(requests.at(1).header("Accept"), feedAcceptHeader().toLatin1());
     }
 
-    // The server answers every request in full; told the version it has, the transfer stops at the
-    // headers that show that version again.
+    // The server answers every request in full; told the version it has, the watch's next check
+    // stops at the headers that show that version again, whatever bytes its validators hold.
+    void aServerIgnoringTheValidatorsCostsOnlyItsHeaders_data() {
+        QTest::addColumn<QByteArray>("lastModified");
+        QTest::addColumn<QByteArray>("etag");
+        QTest::newRow("ASCII") << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT") << QByteArray("\"v7\"");
+        QTest::newRow("one Latin-1 byte") << QByteArray("M\xf6n, 02 Jun 2025 10:00:00 GMT") << QByteArray();
+        QTest::newRow("UTF-8") << QByteArray("M\xc3\xb6n, 02 Jun 2025 10:00:00 GMT") << QByteArray();
+        QTest::newRow("an ETag with a Latin-1 byte") << QByteArray()
+                                                     << QByteArray("\"v\xe9"
+                                                                   "7\"");
+    }
     void aServerIgnoringTheValidatorsCostsOnlyItsHeaders() {
+        QFETCH(QByteArray, lastModified);
+        QFETCH(QByteArray, etag);
         const QByteArray feed(1024 * 1024, 'x');
-        loopback_.setRoute(
-            "/feed.xml",
-            {.body = feed, .headers = {{"Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT"}, {"ETag", "\"v7\""}}});
-        CurlInternetTransfer transfer;
+        LoopbackRoute route{.body = feed};
+        if (!lastModified.isEmpty())
+            route.headers.append({"Last-Modified", lastModified});
+        if (!etag.isEmpty())
+            route.headers.append({"ETag", etag});
+        loopback_.setRoute("/feed.xml", route);
+        MeasuredTransfer transfer;
+        ChangeWatch watch(transfer);
         const QString address = loopback_.hostAndPath("/feed.xml");
-        QCOMPARE(transfer.OpenURL(address), feed);
-        const InternetTransfer::KnownVersion known{transfer.GetHeader(QStringLiteral("Last-modified")),
-                                                   transfer.GetHeader(QStringLiteral("ETag"))};
-        QCOMPARE(transfer.OpenURL(address, {}, known), QByteArray());
-        QCOMPARE(transfer.ResponseCode(), 200);
-        QCOMPARE(transfer.GetHeader(QStringLiteral("ETag")), QStringLiteral("\"v7\""));
-        QCOMPARE(transfer.OpenURL(address, {}, {known.lastModified, QStringLiteral("\"v6\"")}), feed);
+        QList<ChangeWatch::Outcome::Kind> outcomes;
+        for (int check = 0; check < 3; ++check)
+            watch.check(address, QStringLiteral("Label9"),
+                        [&](const ChangeWatch::Outcome& outcome) { outcomes << outcome.kind; });
+        QCOMPARE(outcomes, (QList<ChangeWatch::Outcome::Kind>{ChangeWatch::Outcome::Kind::NewStamp,
+                                                              ChangeWatch::Outcome::Kind::NoChange,
+                                                              ChangeWatch::Outcome::Kind::NoChange}));
+        QCOMPARE(transfer.documentSizes, (QList<qsizetype>{feed.size(), 0, 0}));
+        // Another version is read whole.
+        QCOMPARE(transfer.OpenURL(address, {}, {lastModified + "x", etag + "x"}), feed);
     }
 
     void hostileStampsFollowTheStampRule_data() {

@@ -63,9 +63,9 @@ ChangeWatch::Outcome ChangeWatch::ask(const QString& address, const QString& sta
         InternetTransfer::RequestHeaders headers = watch::conditionalHeaders(known);
         headers.append({QStringLiteral("Accept"), feedAcceptHeader()});
         const QByteArray document = transfer_.OpenURL(address, headers, {known.lastModified, known.etag});
-        const watch::Response response{transfer_.ResponseCode(), transfer_.GetHeader(QStringLiteral("Last-modified")),
-                                       transfer_.GetHeader(QStringLiteral("ETag")),
-                                       transfer_.GetHeader(QStringLiteral("Retry-After"))};
+        const watch::Response response{
+            transfer_.ResponseCode(), transfer_.GetHeaderBytes(QStringLiteral("Last-modified")),
+            transfer_.GetHeaderBytes(QStringLiteral("ETag")), transfer_.GetHeader(QStringLiteral("Retry-After"))};
         Outcome outcome = decide(watch::judge(response, host, QDateTime::currentDateTimeUtc()), stampOnShow);
         // A change is told with the items it brought, read from this same answer.
         if (outcome.kind == Outcome::Kind::NewStamp) {

@@ -1,18 +1,5 @@
 #include "web/curl_internet_transfer.h"
 
-#include <QStringDecoder>
-
-namespace {
-
-// Header values are bytes: UTF-8 where they are valid UTF-8, otherwise one character a byte.
-QString headerText(const QByteArray& value) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(value);
-    return utf8.hasError() ? QString::fromLatin1(value) : text;
-}
-
-} // namespace
-
 TransferLimits watchTransferLimits() {
     TransferLimits limits;
     limits.lowSpeedTime = std::chrono::duration_cast<std::chrono::seconds>(limits.totalTimeout);
@@ -32,13 +19,17 @@ QByteArray CurlInternetTransfer::OpenURL(const QString& url, const RequestHeader
     for (const auto& [name, value] : requestHeaders)
         appendRequestHeader(request, name.toUtf8(), value.toUtf8());
     if (!known.lastModified.isEmpty() || !known.etag.isEmpty())
-        request.stopIfUnchanged = CurlRequest::KnownVersion{known.lastModified.toUtf8(), known.etag.toUtf8()};
+        request.stopIfUnchanged = CurlRequest::KnownVersion{known.lastModified, known.etag};
     response_ = performCurlRequest(easy_, request, limits_);
     return response_.body;
 }
 
 QString CurlInternetTransfer::GetHeader(const QString& name) {
-    return headerText(response_.headers.value(name.toLatin1()));
+    return headerValueText(GetHeaderBytes(name));
+}
+
+QByteArray CurlInternetTransfer::GetHeaderBytes(const QString& name) {
+    return response_.headers.value(name.toLatin1());
 }
 
 int CurlInternetTransfer::ResponseCode() const {
@@ -46,7 +37,7 @@ int CurlInternetTransfer::ResponseCode() const {
 }
 
 QString CurlInternetTransfer::ResponseReason() const {
-    return headerText(response_.headers.reason());
+    return headerValueText(response_.headers.reason());
 }
 
 void CurlInternetTransfer::Cancel() {

@@ -19,6 +19,7 @@ public:
     QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders = {},
                        const KnownVersion& known = {}) override;
     QString GetHeader(const QString& name) override;
+    QByteArray GetHeaderBytes(const QString& name) override;
     int ResponseCode() const override;
     QString ResponseReason() const override;
     // Forgets the last response; the handle keeps its connection for the next check.

@@ -3,6 +3,7 @@
 #include "common/runtime_error.h"
 #include "common/settings.h"
 #include "web/painting_wait.h"
+#include "web/redirect_host_check.h"
 
 #include <atomic>
 #include <cstring>
@@ -19,6 +20,9 @@ struct TransferState {
     const CurlRequest::KnownVersion* stopIfUnchanged = nullptr;
     std::function<bool(const char*, int)> isLocalServer;
     bool reachedPublicServer = false;
+    // The handle, for the address each request of the chain is about to ask for.
+    CURL* curl = nullptr;
+    RedirectHostCheck hostCheck;
     // The local server a redirect from a public one was refused to, as "address:port".
     QString refusedServer;
 };
@@ -62,12 +66,27 @@ size_t readHeader(char* data, size_t size, size_t count, void* userData) {
     return bytes;
 }
 
+// Through a proxy, the connected address is the proxy's: the host the address names stands in for it.
+std::optional<QString> hostRefusedThroughProxy(TransferState& state) {
+    char* url = nullptr;
+    if (curl_easy_getinfo(state.curl, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url)
+        return std::nullopt;
+    const QByteArray address(url);
+    // Every request of the chain counts for where it has been, through a proxy or not.
+    const std::optional<QString> refused = state.hostCheck.refusal(address);
+    return proxyConfiguredFor(address.left(address.indexOf(':')).toLower()) ? refused : std::nullopt;
+}
+
 // Runs once a connection for a request stands, new or reused, before anything is sent on it. A
 // public server must not send the request on into the user's own machine or network: the local
 // service would take a request no one meant for it and its answer would be shown as the feed.
 int checkServerBeforeRequest(void* userData, char* serverAddress, char* /*localAddress*/, int serverPort,
                              int /*localPort*/) {
     auto* state = static_cast<TransferState*>(userData);
+    if (const std::optional<QString> refused = hostRefusedThroughProxy(*state)) {
+        state->refusedServer = *refused;
+        return CURL_PREREQFUNC_ABORT;
+    }
     if (!state->isLocalServer(serverAddress, serverPort)) {
         state->reachedPublicServer = true;
         return CURL_PREREQFUNC_OK;
@@ -220,6 +239,7 @@ CurlResponse performCurlRequest(CurlEasy& easy, const CurlRequest& request, cons
     state.maxBodyBytes = limits.maxBodyBytes;
     state.stopIfUnchanged = request.stopIfUnchanged ? &*request.stopIfUnchanged : nullptr;
     state.isLocalServer = limits.isLocalServer;
+    state.curl = curl;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CurlHeaderList headerList;
     applyLimits(curl, limits);

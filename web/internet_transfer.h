@@ -11,10 +11,10 @@ class InternetTransfer {
 public:
     // Extra request headers, name and value; values never hold line breaks.
     using RequestHeaders = QList<QPair<QString, QString>>;
-    // The version of the document the caller has, from the previous answer's headers.
+    // The version of the document the caller has: the previous answer's headers as it sent their bytes.
     struct KnownVersion {
-        QString lastModified;
-        QString etag;
+        QByteArray lastModified;
+        QByteArray etag;
     };
 
     virtual ~InternetTransfer() = default;
@@ -27,6 +27,8 @@ public:
                                const KnownVersion& known = {}) = 0;
     // Value of a header of the last response, matched case-insensitively; empty when absent.
     virtual QString GetHeader(const QString& name) = 0;
+    // The same value as the bytes the server sent, for comparing it: text cannot tell every two apart.
+    virtual QByteArray GetHeaderBytes(const QString& name) = 0;
     // Status code of the last response; 0 before any.
     virtual int ResponseCode() const = 0;
     // Reason phrase of the last response ("Service Unavailable").

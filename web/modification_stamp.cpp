@@ -1,11 +1,10 @@
 #include "web/modification_stamp.h"
 
 #include "text/ascii_text.h"
+#include "web/http_date.h"
 #include "web/http_status.h"
 #include "web/request_failure.h"
-
-#include <QLocale>
-#include <QTimeZone>
+#include "web/response_headers.h"
 
 #include <algorithm>
 
@@ -17,13 +16,22 @@ constexpr qsizetype stampLength = 22;
 constexpr qsizetype longestValidator = 1024;
 
 // A value goes back to the server only if it cannot break the header line it is put on.
-bool fitsOnHeaderLine(const QString& value) {
+bool fitsOnHeaderLine(const QByteArray& value) {
     if (value.isEmpty() || value.size() > longestValidator)
         return false;
-    for (QChar c : value)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+    for (const char c : value)
+        if (c < 0x20 || c > 0x7e)
             return false;
     return true;
+}
+
+QByteArray trimmedSpaces(const QByteArray& value) {
+    qsizetype start = 0, end = value.size();
+    while (start < end && value.at(start) == ' ')
+        ++start;
+    while (end > start && value.at(end - 1) == ' ')
+        --end;
+    return value.mid(start, end - start);
 }
 
 std::chrono::seconds clampedDelay(qint64 seconds) {
@@ -54,7 +62,7 @@ QString modificationStamp(const QString& lastModified) {
 }
 
 bool isAnotherVersion(const Validators& before, const Validators& now) {
-    if (text::trimSpaces(before.lastModified) != text::trimSpaces(now.lastModified))
+    if (trimmedSpaces(before.lastModified) != trimmedSpaces(now.lastModified))
         return true;
     return !before.etag.isEmpty() && !now.etag.isEmpty() && before.etag != now.etag;
 }
@@ -62,9 +70,9 @@ bool isAnotherVersion(const Validators& before, const Validators& now) {
 QList<QPair<QString, QString>> conditionalHeaders(const Validators& known) {
     QList<QPair<QString, QString>> headers;
     if (fitsOnHeaderLine(known.lastModified))
-        headers.append({QStringLiteral("If-Modified-Since"), known.lastModified});
+        headers.append({QStringLiteral("If-Modified-Since"), QString::fromLatin1(known.lastModified)});
     if (fitsOnHeaderLine(known.etag))
-        headers.append({QStringLiteral("If-None-Match"), known.etag});
+        headers.append({QStringLiteral("If-None-Match"), QString::fromLatin1(known.etag)});
     return headers;
 }
 
@@ -72,16 +80,14 @@ std::chrono::seconds retryDelay(const QString& retryAfter, const QDateTime& now)
     const QString value = retryAfter.trimmed();
     if (value.isEmpty())
         return std::chrono::seconds(0);
-    bool isNumber = false;
-    const qint64 seconds = value.toLongLong(&isNumber);
-    if (isNumber && value.at(0).isDigit())
-        return clampedDelay(seconds);
-    // The HTTP date form, "Sun, 06 Nov 1994 08:49:37 GMT".
-    QDateTime when = QLocale::c().toDateTime(value, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
-    if (!when.isValid())
-        return std::chrono::seconds(0);
-    when.setTimeZone(QTimeZone::utc());
-    return clampedDelay(now.secsTo(when));
+    if (std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        // Any number of digits: one too long for a number of seconds asks for longer than the cap.
+        bool fits = false;
+        const qint64 seconds = value.toLongLong(&fits);
+        return fits ? clampedDelay(seconds) : longestRetryDelay;
+    }
+    const std::optional<QDateTime> when = parseHttpDate(value, now);
+    return when ? clampedDelay(now.secsTo(*when)) : std::chrono::seconds(0);
 }
 
 Verdict judge(const Response& response, const QString& host, const QDateTime& now) {
@@ -90,7 +96,7 @@ Verdict judge(const Response& response, const QString& host, const QDateTime& no
         verdict.kind = Verdict::Kind::Unchanged;
     } else if (isSuccessStatus(response.status)) {
         verdict.kind = Verdict::Kind::Stamp;
-        verdict.stamp = modificationStamp(response.lastModified);
+        verdict.stamp = modificationStamp(headerValueText(response.lastModified));
         verdict.validators = {response.lastModified, response.etag};
     } else {
         verdict = failedVerdict(response, host, now);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -14,15 +15,16 @@ namespace watch {
 // characters (the date and the time to the minute); shorter texts stay whole.
 QString modificationStamp(const QString& lastModified);
 
-// What the last full response said about the feed's version; empty where it said nothing.
+// What the last full response said about the feed's version, as the bytes it sent; empty where it
+// said nothing.
 struct Validators {
-    QString lastModified;
-    QString etag;
+    QByteArray lastModified;
+    QByteArray etag;
 };
 
 // Whether `now` names another version of the feed than `before`: the whole Last-modified values
-// differ (spaces around them aside), or both carry an ETag and the ETags differ. The stamp on show
-// is cut to the minute; this comparison sees a change within the same minute.
+// differ (spaces around them aside), or both carry an ETag and the ETags differ, byte for byte. The
+// stamp on show is cut to the minute; this comparison sees a change within the same minute.
 bool isAnotherVersion(const Validators& before, const Validators& now);
 
 // If-Modified-Since and If-None-Match for the validators that fit on a header line; none for a
@@ -32,15 +34,15 @@ QList<QPair<QString, QString>> conditionalHeaders(const Validators& known);
 // The longest wait a Retry-After can ask for.
 constexpr std::chrono::seconds longestRetryDelay{3600};
 
-// How long a Retry-After value (seconds or an HTTP date) asks to wait, at most an hour;
-// zero when it is empty, unreadable or already past.
+// How long a Retry-After value (any number of seconds, or an HTTP date in any of its forms) asks to
+// wait, at most an hour; zero when it is empty, negative, unreadable or already past.
 std::chrono::seconds retryDelay(const QString& retryAfter, const QDateTime& now);
 
-// The parts of a response a check reads.
+// The parts of a response a check reads; the validators as the bytes the server sent.
 struct Response {
     int status = 0;
-    QString lastModified;
-    QString etag;
+    QByteArray lastModified;
+    QByteArray etag;
     QString retryAfter;
 };
 

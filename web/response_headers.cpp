@@ -1,5 +1,7 @@
 #include "web/response_headers.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 bool isStatusLine(const QByteArray& line) {
@@ -7,6 +9,12 @@ bool isStatusLine(const QByteArray& line) {
 }
 
 } // namespace
+
+QString headerValueText(const QByteArray& value) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(value);
+    return utf8.hasError() ? QString::fromLatin1(value) : text;
+}
 
 void ResponseHeaders::addLine(const QByteArray& rawLine) {
     QByteArray line = rawLine;

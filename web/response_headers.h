@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
+
+// A header value as text: UTF-8 where its bytes are valid UTF-8, otherwise one character a byte.
+// Only for showing a value: two different values can read the same, so values are compared as bytes.
+QString headerValueText(const QByteArray& value);
 
 // The status line and headers of the last response, fed line by line from libcurl's header
 // callback. A new status line forgets everything before it, so after redirects, a 100 Continue or a

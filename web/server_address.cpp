@@ -61,3 +61,25 @@ bool isLocalNetworkAddress(const char* address) {
         return isLocalIpv6(ipv6);
     return true;
 }
+
+bool isLocalHostName(const QByteArray& host) {
+    QByteArray name = host.toLower();
+    if (name.endsWith('.'))
+        name.chop(1);
+    if (name.startsWith('[') && name.endsWith(']'))
+        name = name.mid(1, name.size() - 2);
+    // An IPv6 zone ("fe80::1%eth0") names an interface, not another address.
+    if (const qsizetype zone = name.indexOf('%'); zone >= 0 && name.contains(':'))
+        name.truncate(zone);
+    if (name.isEmpty() || name == "localhost" || name.endsWith(".localhost"))
+        return true;
+    in_addr ipv4{};
+    // inet_aton, unlike inet_pton, reads the shortened, decimal, octal and hexadecimal forms that
+    // resolvers and libcurl take for IPv4 addresses.
+    if (inet_aton(name.constData(), &ipv4) != 0)
+        return isLocalIpv4(ntohl(ipv4.s_addr));
+    in6_addr ipv6{};
+    if (inet_pton(AF_INET6, name.constData(), &ipv6) == 1)
+        return isLocalIpv6(ipv6);
+    return false;
+}

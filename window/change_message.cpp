@@ -3,6 +3,7 @@
 #include "feed/feed_date.h"
 
 #include <QSet>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <vector>
@@ -13,9 +14,34 @@ constexpr int titlesShown = 3;
 // A title longer than this is cut, so that one item cannot fill the desktop's notification.
 constexpr int longestTitle = 120;
 
+// A link as it identifies its item: the scheme and the host name no one by their case, so they are
+// compared in lower case; the rest (user, port, path, query) stays as written, a path that differs
+// only in case being another page.
+QString linkIdentity(const QString& link) {
+    const qsizetype colon = link.indexOf(u':');
+    if (colon <= 0 || !link.at(0).isLetter())
+        return link;
+    for (qsizetype i = 1; i < colon; ++i) {
+        const QChar c = link.at(i);
+        if (!c.isLetterOrNumber() && c != u'+' && c != u'-' && c != u'.')
+            return link;
+    }
+    QString identity = link.left(colon).toLower() + link.mid(colon);
+    if (!QStringView(identity).mid(colon + 1).startsWith(u"//"))
+        return identity;
+    const qsizetype authorityStart = colon + 3;
+    qsizetype authorityEnd = authorityStart;
+    while (authorityEnd < identity.size() && !QStringView(u"/?#").contains(identity.at(authorityEnd)))
+        ++authorityEnd;
+    // The user's part before an "@" keeps its case.
+    const qsizetype hostStart = std::max(authorityStart, identity.lastIndexOf(u'@', authorityEnd - 1) + 1);
+    identity.replace(hostStart, authorityEnd - hostStart, identity.mid(hostStart, authorityEnd - hostStart).toLower());
+    return identity;
+}
+
 QString keyOf(const ShownRow& row) {
     if (!row.link.isEmpty())
-        return QStringLiteral("link:") + row.link;
+        return QStringLiteral("link:") + linkIdentity(row.link);
     return QStringLiteral("item:") + row.title + QChar(0) + row.date;
 }
 
@@ -45,12 +71,23 @@ QVector<ShownRow> newestFirst(const QVector<ShownRow>& rows) {
     return sorted;
 }
 
+// The length of the longest start of text of at most `limit` code units that ends between two
+// characters as the reader sees them (grapheme clusters): a cut never splits a surrogate pair, an
+// emoji sequence or a letter from its accents.
+qsizetype wholeCharactersWithin(const QString& text, qsizetype limit) {
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    boundaries.setPosition(limit);
+    if (boundaries.isAtBoundary())
+        return limit;
+    return std::max<qsizetype>(boundaries.toPreviousBoundary(), 0);
+}
+
 QString shownTitle(const ShownRow& row, bool markup) {
     QString title = row.title.simplified();
     if (title.isEmpty())
         title = QStringLiteral("(no title)");
     if (title.size() > longestTitle)
-        title = title.left(longestTitle - 1) + QChar(0x2026);
+        title = title.left(wholeCharactersWithin(title, longestTitle - 1)) + QChar(0x2026);
     return markup ? title.toHtmlEscaped() : title;
 }
 

@@ -7,7 +7,8 @@
 #include <QVector>
 
 // The rows of a new listing that the list does not show yet, in the listing's order, their texts
-// whole. A row is known by its link, or by its title and date when it has no link.
+// whole. A row is known by its link (its scheme and host in any case, the rest as written), or by its
+// title and date when it has no link.
 QVector<ShownRow> newRows(const FeedRows& listed, const QVector<ShownRow>& shown);
 
 // What the user is told about a change of the feed.
@@ -22,5 +23,5 @@ struct ChangeMessage {
 // The message for a change that brought `rows`: the summary is the blog's title. The newest row is
 // the one with the latest date; rows whose dates do not read keep their feed order after the dated
 // ones. With `markup`, for a service that renders markup in the body, the titles are escaped so that
-// they show as the feed wrote them. Long titles are cut.
+// they show as the feed wrote them. Long titles are cut between whole characters.
 ChangeMessage changeMessage(const QString& blogTitle, const QVector<ShownRow>& rows, bool markup);

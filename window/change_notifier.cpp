@@ -13,6 +13,15 @@ const QString defaultAction = QStringLiteral("default");
 const QString openAction = QStringLiteral("open");
 const QString showWindowAction = QStringLiteral("show-window");
 
+// Whether the service may read markup in the body: one that shows links or images reads their
+// tags even when it renders no other markup, so a title's own tags must reach it escaped.
+bool readsMarkup(const QStringList& capabilities) {
+    for (const char* capability : {"body-markup", "body-hyperlinks", "body-images"})
+        if (capabilities.contains(QLatin1String(capability)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 ChangeNotifier::ChangeNotifier(DesktopNotifications* notifications, TrayIcon& tray, ShellOpen& shell,
@@ -58,7 +67,7 @@ void ChangeNotifier::announce(const QString& blogTitle, const QVector<ShownRow>&
 }
 
 void ChangeNotifier::notifyWith(const QStringList& capabilities, const Texts& texts) {
-    const ChangeMessage& message = capabilities.contains(QStringLiteral("body-markup")) ? texts.escaped : texts.plain;
+    const ChangeMessage& message = readsMarkup(capabilities) ? texts.escaped : texts.plain;
     DesktopNotification notification{
         message.summary, message.body, iconName(), {defaultAction, QStringLiteral("Open")}, shownId_};
     if (capabilities.contains(QStringLiteral("actions"))) {

@@ -42,6 +42,8 @@ public:
     QByteArray OpenURL(const QString& url, const RequestHeaders& requestHeaders = {},
                        const KnownVersion& known = {}) override;
     QString GetHeader(const QString& name) override;
+    // The scripted value's UTF-8.
+    QByteArray GetHeaderBytes(const QString& name) override { return GetHeader(name).toUtf8(); }
     int ResponseCode() const override { return current_ ? current_->status : 0; }
     QString ResponseReason() const override { return current_ ? current_->reason : QString(); }
     void Cancel() override;
