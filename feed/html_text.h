@@ -3,7 +3,8 @@
 #include <QString>
 
 // The text a browser shows for an HTML fragment such as an escaped title: tags and comments
-// dropped (a line-breaking tag as a space), character references decoded (HTML5's named ones,
+// dropped (a line-breaking tag as a space), so are scripts and style sheets (to their end tag, or
+// to the end of an unclosed one), character references decoded (HTML5's named ones,
 // decimal and hexadecimal; an invalid code point as U+FFFD). A "<" that opens no tag, an
 // unterminated tag and an unknown reference stay as written. Runs in time linear in its input.
 QString htmlToText(const QString& html);

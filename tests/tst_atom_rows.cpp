@@ -132,6 +132,9 @@ private Q_SLOTS:
             << u"<title type=\"html\">one&lt;br/&gt;two</title>"_qs << u"one two"_qs;
         QTest::newRow("html reference to a control character is dropped")
             << u"<title type=\"html\">a&amp;#27;[2Jb&amp;#x202E;c</title>"_qs << u"a[2Jbc"_qs;
+        QTest::newRow("html: script and style dropped")
+            << u"<title type=\"html\">&lt;style&gt;b {}&lt;/style&gt;Post &lt;script&gt;alert(1)&lt;/script&gt;1</title>"_qs
+            << u"Post 1"_qs;
         QTest::newRow("xhtml: text content of the div")
             << u"<title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">A <b>bold</b>\n"
                "<i>move</i> &amp; more</div></title>"_qs
