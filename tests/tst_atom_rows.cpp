@@ -102,6 +102,18 @@ private Q_SLOTS:
                "<entry><title>Three</title><created>2025-06-03T10:00:00Z</created></entry></feed>"_qs
             << QStringList{u"1|Post 1|2025-06-01T10:00:00Z|http://blog.example/1"_qs, u"2|Two|2025-06-02T10:00:00Z|"_qs,
                            u"3|Three|2025-06-03T10:00:00Z|"_qs};
+        // "Q2Fmw6kgJiBtb3Jl" is "Café & more"; "PGI+UG9zdDwvYj4gJmFtcDsgbW9yZTxzY3JpcHQ+eDwvc2NyaXB0Pg==" is
+        // "<b>Post</b> &amp; more<script>x</script>"; "/w==" is one byte that is not UTF-8.
+        QTest::newRow("Atom 0.3: base64 titles decoded, then read by their type")
+            << u"<feed version=\"0.3\" xmlns=\"http://purl.org/atom/ns#\">"
+               "<entry><title mode=\"base64\">Q2Fmw6kg\n  JiBtb3Jl</title></entry>"
+               "<entry><title type=\"text/html\" mode=\"base64\">"
+               "PGI+UG9zdDwvYj4gJmFtcDsgbW9yZTxzY3JpcHQ+eDwvc2NyaXB0Pg==</title></entry>"
+               "<entry><title type=\"text/plain\" "
+               "mode=\"base64\">PGI+UG9zdDwvYj4gJmFtcDsgbW9yZTxzY3JpcHQ+eDwvc2NyaXB0Pg==</title>"
+               "</entry><entry><title mode=\"base64\">/w==</title></entry></feed>"_qs
+            << QStringList{u"1|Caf\u00e9 & more||"_qs, u"2|Post & more||"_qs,
+                           u"3|<b>Post</b> &amp; more<script>x</script>||"_qs, u"4|\ufffd||"_qs};
         QTest::newRow("rel written as its full address")
             << atomFeed(u"<entry><title>Post 1</title><link rel=\"self\" href=\"http://s/\"/>"
                         "<link rel=\"http://www.iana.org/assignments/relation/alternate\" href=\"/1\"/></entry>"_qs)
