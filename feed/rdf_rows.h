@@ -7,7 +7,6 @@ class XmlDocument;
 // Whether the document is RSS 1.0: its root is `RDF` in the RDF namespace (written `rdf:RDF`).
 bool isRdfFeed(const XmlDocument& document);
 
-// One row per RSS 1.0 item (written `item` or with a prefix, `rss:item`), as rssRows() gives them,
-// except that an item without a "pubDate" shows its "dc:date".
+// One row per RSS 1.0 item (written `item` or with a prefix, `rss:item`), as rssRows() gives them.
 // The rows view the document's text until their ownTexts(): the document must outlive that call.
 FeedRows rdfRows(const XmlDocument& document);

@@ -23,9 +23,10 @@ bool nameIs(const char* name, std::string_view word) {
     return *name == '\0';
 }
 
-// The first "title", "link", "pubDate" and "dc:date" children of an item, found in one walk over them.
+// The first "title", "link" and "pubDate" children of an item, and of the Dublin Core dates that
+// stand in for a missing "pubDate", found in one walk over them.
 struct ItemChildren {
-    enum Slot { Title, Link, PubDate, DcDate, Slots, None = Slots };
+    enum Slot { Title, Link, PubDate, DcDate, DcIssued, DcModified, DcCreated, Slots, None = Slots };
     // Read only where `filled` says: a slot not filled may hold a child of an earlier item.
     pugi::xml_node nodes[Slots];
     // One bit per slot filled, so that no node is tested for being null.
@@ -56,13 +57,34 @@ ItemChildren::Slot slotFor(const char* local) {
     }
 }
 
-// Fills `found` with the children of `item` named `prefix` and a slot's name, and its first "dc:date".
-// Each child costs its name() and a next_sibling(), both calls into pugixml: an XmlDocument keeps no
-// processing instruction or declaration, so a child with a name is an element and one without is text.
-void findItemChildren(pugi::xml_node item, std::string_view prefix, ItemChildren& found) {
-    // With these three found, "dc:date" is no longer read: "pubDate" comes first.
-    constexpr unsigned enough =
-        (1u << ItemChildren::Title) | (1u << ItemChildren::Link) | (1u << ItemChildren::PubDate);
+// The slot of a Dublin Core date named `name` ("dc:date", "dcterms:issued", "dcterms:modified",
+// "dcterms:created", written with these usual prefixes); None for any other name.
+ItemChildren::Slot dublinCoreSlotFor(const char* name) {
+    if (name[0] != 'd' || name[1] != 'c')
+        return ItemChildren::None;
+    if (nameIs(name + 2, ":date"))
+        return ItemChildren::DcDate;
+    if (std::strncmp(name + 2, "terms:", 6) != 0)
+        return ItemChildren::None;
+    const char* const local = name + 8;
+    if (nameIs(local, "issued"))
+        return ItemChildren::DcIssued;
+    if (nameIs(local, "modified"))
+        return ItemChildren::DcModified;
+    return nameIs(local, "created") ? ItemChildren::DcCreated : ItemChildren::None;
+}
+
+// With these three found, the Dublin Core dates are no longer read: "pubDate" comes first.
+constexpr unsigned enoughChildren =
+    (1u << ItemChildren::Title) | (1u << ItemChildren::Link) | (1u << ItemChildren::PubDate);
+// Every child is read.
+constexpr unsigned allChildren = ~0u;
+
+// Fills `found` with the children of `item` named `prefix` and a slot's name, and its first Dublin
+// Core dates, until the slots of `enough` are filled. Each child costs its name() and a
+// next_sibling(), both calls into pugixml: an XmlDocument keeps no processing instruction or
+// declaration, so a child with a name is an element and one without is text.
+void findItemChildren(pugi::xml_node item, std::string_view prefix, unsigned enough, ItemChildren& found) {
     found.filled = 0;
     for (pugi::xml_node child = item.first_child();; child = child.next_sibling()) {
         const char* const name = child.name();
@@ -72,9 +94,9 @@ void findItemChildren(pugi::xml_node item, std::string_view prefix, ItemChildren
                 return;
             continue;
         }
-        if (name[0] == 'd' && nameIs(name + 1, "c:date")) {
-            if (!found.has(ItemChildren::DcDate))
-                found.fill(ItemChildren::DcDate, child);
+        if (const ItemChildren::Slot date = dublinCoreSlotFor(name); date != ItemChildren::None) {
+            if (!found.has(date))
+                found.fill(date, child);
             continue;
         }
         if (!prefix.empty() && std::strncmp(name, prefix.data(), prefix.size()) != 0)
@@ -88,6 +110,22 @@ void findItemChildren(pugi::xml_node item, std::string_view prefix, ItemChildren
     }
 }
 
+// The item's date: its "pubDate", else the first Dublin Core date it has, in the order of the slots.
+std::string_view itemDate(pugi::xml_node item, std::string_view prefix, ItemChildren& children, std::string& scratch) {
+    const std::string_view pubDate = children.shownText(ItemChildren::PubDate, scratch);
+    if (!pubDate.empty())
+        return pubDate;
+    // An empty "pubDate" may have ended the walk before the dates that stand in for it.
+    if (children.has(ItemChildren::PubDate))
+        findItemChildren(item, prefix, allChildren, children);
+    for (int slot = ItemChildren::DcDate; slot <= ItemChildren::DcCreated; ++slot) {
+        const std::string_view date = children.shownText(ItemChildren::Slot(slot), scratch);
+        if (!date.empty())
+            return date;
+    }
+    return {};
+}
+
 // Room for one item's children and texts, used again for the next: a long text then costs no
 // allocation per item, and the children's nodes (whose constructor is a call into pugixml) no construction.
 struct ItemRoom {
@@ -99,10 +137,9 @@ void appendRssItemRow(pugi::xml_node item, RssVersion version, FeedRows& rows, I
     // Only RSS 1.0 reads items with a prefix ("rss:item"), which their children share.
     const std::string_view prefix = version == RssVersion::Rss1 ? prefixOf(item.name()) : std::string_view();
     ItemChildren& children = room.children;
-    findItemChildren(item, prefix, children);
-    const bool pubDate = children.has(ItemChildren::PubDate) || version == RssVersion::Rss2;
-    rows.appendItem(children.shownText(ItemChildren::Title, room.title),
-                    children.shownText(pubDate ? ItemChildren::PubDate : ItemChildren::DcDate, room.date),
+    findItemChildren(item, prefix, enoughChildren, children);
+    const std::string_view date = itemDate(item, prefix, children, room.date);
+    rows.appendItem(children.shownText(ItemChildren::Title, room.title), date,
                     children.shownText(ItemChildren::Link, room.link));
 }
 

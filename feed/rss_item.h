@@ -5,10 +5,11 @@
 #include <pugixml.hpp>
 
 // The two ways of RSS: 2.0 and 0.9x (items named "item"), and 1.0 (items may carry a prefix, as
-// "rss:item"; an item without "pubDate" shows its "dc:date").
+// "rss:item").
 enum class RssVersion { Rss2, Rss1 };
 
 // Appends a row for every item below `top`, in document order, but not for one inside another:
 // the text of its first "title", "link" and "pubDate" children written with the item's own prefix
-// ("rss:title" in an "rss:item"), a missing child leaving its cell empty.
+// ("rss:title" in an "rss:item"), a missing child leaving its cell empty. An item without a
+// "pubDate" shows its "dc:date", else its "dcterms:issued", "dcterms:modified" or "dcterms:created".
 void appendRssItemRows(pugi::xml_node top, RssVersion version, FeedRows& rows);

@@ -235,11 +235,16 @@ private Q_SLOTS:
         QVERIFY2(!openableLink(link).has_value(), qPrintable(link));
     }
 
-    void rss1ItemsShowTheirDublinCoreDate_data() {
+    void rssItemsShowTheirDublinCoreDate_data() {
         QTest::addColumn<QString>("feed");
         QTest::addColumn<QString>("date");
 
         const QString item = u"<item><title>Post 1</title><link>http://blog.example/1</link>%1</item>"_qs;
+        const auto rss2 = [&item](const QString& dates) {
+            return u"<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                   "xmlns:dcterms=\"http://purl.org/dc/terms/\"><channel><title>Blog</title>%1</channel></rss>"_qs.arg(
+                       item.arg(dates));
+        };
         QTest::newRow("dc:date") << rdfFeed(item.arg(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"_qs))
                                  << u"2025-06-01T10:00:00Z"_qs;
         QTest::newRow("pubDate wins") << rdfFeed(item.arg(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"
@@ -253,13 +258,32 @@ private Q_SLOTS:
                "<rss:item><rss:title>Post 1</rss:title><rss:link>http://blog.example/1</rss:link>"
                "<dc:date>2025-06-01T10:00:00Z</dc:date></rss:item></rdf:RDF>"_qs
             << u"2025-06-01T10:00:00Z"_qs;
-        QTest::newRow("RSS 2.0 item keeps reading pubDate only")
-            << u"<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>Blog</title>"
-               "%1</channel></rss>"_qs.arg(item.arg(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"_qs))
-            << QString();
+        QTest::newRow("RSS 2.0: dc:date where pubDate is missing")
+            << rss2(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"_qs) << u"2025-06-01T10:00:00Z"_qs;
+        QTest::newRow("RSS 2.0: pubDate wins wherever it stands")
+            << rss2(u"<dc:date>2025-06-01T10:00:00Z</dc:date><pubDate>Mon, 02 Jun 2025 10:00:00 GMT</pubDate>"_qs)
+            << u"Mon, 02 Jun 2025 10:00:00 GMT"_qs;
+        QTest::newRow("RSS 2.0: an empty pubDate is a missing one")
+            << rss2(u"<pubDate> </pubDate><dc:date>2025-06-01T10:00:00Z</dc:date>"_qs) << u"2025-06-01T10:00:00Z"_qs;
+        QTest::newRow("RSS 2.0: dc:date before the dcterms dates")
+            << rss2(u"<dcterms:issued>2025-06-02</dcterms:issued><dc:date>2025-06-01</dc:date>"_qs) << u"2025-06-01"_qs;
+        QTest::newRow("RSS 2.0: dcterms issued, then modified, then created")
+            << rss2(u"<dcterms:created>2025-06-03</dcterms:created><dcterms:modified>2025-06-02</dcterms:modified>"
+                    "<dcterms:issued>2025-06-01</dcterms:issued>"_qs)
+            << u"2025-06-01"_qs;
+        QTest::newRow("RSS 2.0: dcterms modified before created")
+            << rss2(u"<dcterms:created>2025-06-03</dcterms:created><dcterms:modified>2025-06-02</dcterms:modified>"_qs)
+            << u"2025-06-02"_qs;
+        QTest::newRow("RSS 2.0: dcterms created alone")
+            << rss2(u"<dcterms:created>2025-06-03</dcterms:created><dcterms:valid>2025-06-09</dcterms:valid>"_qs)
+            << u"2025-06-03"_qs;
+        QTest::newRow("RSS 1.0: dcterms where dc:date is missing")
+            << rdfFeed(item.arg(u"<dcterms:modified xmlns:dcterms=\"http://purl.org/dc/terms/\">2025-06-02"
+                                "</dcterms:modified>"_qs))
+            << u"2025-06-02"_qs;
     }
 
-    void rss1ItemsShowTheirDublinCoreDate() {
+    void rssItemsShowTheirDublinCoreDate() {
         QFETCH(QString, feed);
         QFETCH(QString, date);
         const QList<ShownRow> rows = shownRows(feed);
