@@ -34,9 +34,9 @@ FeedListing listXmlDocument(XmlDocument& document, const QString& feedAddress, b
     if (const AtomVersion atom = atomVersionOf(document); atom != AtomVersion::None)
         listing.rows = atomRows(document, atom, feedAddress);
     else if (isRdfFeed(document))
-        listing.rows = rdfRows(document);
+        listing.rows = rdfRows(document, feedAddress);
     else if (lenient ? isRssRoot(document) : document.hasElementNamed("title"))
-        listing.rows = rssRows(document);
+        listing.rows = rssRows(document, feedAddress);
     else
         listing.failure = lenient ? FeedListing::Failure::DoesNotParse : FeedListing::Failure::NotAFeed;
     // The rows view texts of the document: its tree goes first, then they are copied into the

@@ -16,9 +16,9 @@ bool isRdfFeed(const XmlDocument& document) {
     return namespaceOfRootNamed(document.root(), "RDF") == rdfNamespace;
 }
 
-FeedRows rdfRows(const XmlDocument& document) {
+FeedRows rdfRows(const XmlDocument& document, const QString& feedAddress) {
     FeedRows rows;
     rows.borrowTextsFrom(document.text());
-    appendRssItemRows(document.root(), RssVersion::Rss1, rows);
+    appendRssItemRows(document.root(), RssVersion::Rss1, feedAddress, rows);
     return rows;
 }

@@ -2,6 +2,8 @@
 
 #include "feed/feed_row.h"
 
+#include <QString>
+
 class XmlDocument;
 
 // Whether the document is RSS 1.0: its root is `RDF` in the RDF namespace (written `rdf:RDF`).
@@ -9,4 +11,4 @@ bool isRdfFeed(const XmlDocument& document);
 
 // One row per RSS 1.0 item (written `item` or with a prefix, `rss:item`), as rssRows() gives them.
 // The rows view the document's text until their ownTexts(): the document must outlive that call.
-FeedRows rdfRows(const XmlDocument& document);
+FeedRows rdfRows(const XmlDocument& document, const QString& feedAddress);

@@ -1,6 +1,10 @@
 #include "feed/rss_item.h"
 
+#include "feed/link_resolution.h"
 #include "feed/xml_document.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <cstring>
 #include <string>
@@ -126,12 +130,81 @@ std::string_view itemDate(pugi::xml_node item, std::string_view prefix, ItemChil
     return {};
 }
 
+// Bounds the climb from an item towards the root in search of xml:base, so that items deep in a
+// deep document cost no more than shallow ones; bases further up than this, but the root's, are not read.
+constexpr int levelsClimbed = 64;
+
+// The document element of the document `node` lies in.
+pugi::xml_node rootElementOf(pugi::xml_node node) {
+    pugi::xml_node child = node.root().first_child();
+    while (child && child.type() != pugi::node_element)
+        child = child.next_sibling();
+    return child;
+}
+
+// The base that relative links of items resolve against: the feed's address with the xml:base of
+// the root and of each element down to the link applied, outermost first. The base of an item's
+// parent is kept for the item's siblings, which mostly share it.
+class ItemBase {
+public:
+    explicit ItemBase(const QString& feedAddress)
+        : feedAddress_(feedAddress) {}
+
+    // The base in force on the element `link` of `item`.
+    QString of(pugi::xml_node item, pugi::xml_node link) {
+        const pugi::xml_node parent = item.parent();
+        if (parent != parent_) {
+            parent_ = parent;
+            parentBase_ = baseOn(parent);
+        }
+        return xmlBaseOf(link, xmlBaseOf(item, parentBase_));
+    }
+
+private:
+    // The base in force on `element` and below.
+    QString baseOn(pugi::xml_node element) const {
+        if (element.type() != pugi::node_element)
+            return feedAddress_;
+        const pugi::xml_node root = rootElementOf(element);
+        pugi::xml_node withBase[levelsClimbed];
+        int count = 0;
+        pugi::xml_node node = element;
+        for (int level = 0; level < levelsClimbed && node != root; ++level, node = node.parent()) {
+            if (node.attribute("xml:base"))
+                withBase[count++] = node;
+        }
+        QString base = xmlBaseOf(root, feedAddress_);
+        while (count > 0)
+            base = xmlBaseOf(withBase[--count], base);
+        return base;
+    }
+
+    const QString& feedAddress_;
+    pugi::xml_node parent_;
+    QString parentBase_;
+};
+
 // Room for one item's children and texts, used again for the next: a long text then costs no
 // allocation per item, and the children's nodes (whose constructor is a call into pugixml) no construction.
 struct ItemRoom {
+    explicit ItemRoom(const QString& feedAddress)
+        : base(feedAddress) {}
+
     ItemChildren children;
     std::string title, link, date;
+    QByteArray resolvedLink;
+    ItemBase base;
 };
+
+// The item's link as the list shows it: its "link", resolved when relative.
+std::string_view itemLink(pugi::xml_node item, ItemRoom& room) {
+    const std::string_view link = room.children.shownText(ItemChildren::Link, room.link);
+    if (link.empty() || startsWithScheme(link))
+        return link;
+    const QString base = room.base.of(item, room.children.nodes[ItemChildren::Link]);
+    room.resolvedLink = resolveReference(base, QString::fromUtf8(link.data(), qsizetype(link.size()))).toUtf8();
+    return std::string_view(room.resolvedLink.constData(), size_t(room.resolvedLink.size()));
+}
 
 void appendRssItemRow(pugi::xml_node item, RssVersion version, FeedRows& rows, ItemRoom& room) {
     // Only RSS 1.0 reads items with a prefix ("rss:item"), which their children share.
@@ -139,17 +212,16 @@ void appendRssItemRow(pugi::xml_node item, RssVersion version, FeedRows& rows, I
     ItemChildren& children = room.children;
     findItemChildren(item, prefix, enoughChildren, children);
     const std::string_view date = itemDate(item, prefix, children, room.date);
-    rows.appendItem(children.shownText(ItemChildren::Title, room.title), date,
-                    children.shownText(ItemChildren::Link, room.link));
+    rows.appendItem(children.shownText(ItemChildren::Title, room.title), date, itemLink(item, room));
 }
 
 } // namespace
 
-void appendRssItemRows(pugi::xml_node top, RssVersion version, FeedRows& rows) {
+void appendRssItemRows(pugi::xml_node top, RssVersion version, const QString& feedAddress, FeedRows& rows) {
     const auto isItem = [version](const char* name) {
         return nameIs(name, "item") || (version == RssVersion::Rss1 && std::string_view(name).ends_with(":item"));
     };
-    ItemRoom room;
+    ItemRoom room(feedAddress);
     visitElements(top, isItem, false, [&](pugi::xml_node item) {
         appendRssItemRow(item, version, rows, room);
         return true;

@@ -2,6 +2,8 @@
 
 #include "feed/feed_row.h"
 
+#include <QString>
+
 #include <pugixml.hpp>
 
 // The two ways of RSS: 2.0 and 0.9x (items named "item"), and 1.0 (items may carry a prefix, as
@@ -12,4 +14,5 @@ enum class RssVersion { Rss2, Rss1 };
 // the text of its first "title", "link" and "pubDate" children written with the item's own prefix
 // ("rss:title" in an "rss:item"), a missing child leaving its cell empty. An item without a
 // "pubDate" shows its "dc:date", else its "dcterms:issued", "dcterms:modified" or "dcterms:created".
-void appendRssItemRows(pugi::xml_node top, RssVersion version, FeedRows& rows);
+// A relative link resolves against the xml:base in force on it and then `feedAddress`.
+void appendRssItemRows(pugi::xml_node top, RssVersion version, const QString& feedAddress, FeedRows& rows);

@@ -2,9 +2,12 @@
 
 #include "feed/feed_row.h"
 
+#include <QString>
+
 class XmlDocument;
 
 // One row per RSS 2.0 or 0.9x `item` element, wherever it stands (but not inside another item),
-// from its own first "title", "link" and "pubDate" children; a missing child leaves its cell empty.
+// from its own first "title", "link" and "pubDate" children, as appendRssItemRows reads them; a
+// missing child leaves its cell empty. Relative links resolve against `feedAddress`.
 // The rows view the document's text until their ownTexts(): the document must outlive that call.
-FeedRows rssRows(const XmlDocument& document);
+FeedRows rssRows(const XmlDocument& document, const QString& feedAddress);
