@@ -130,6 +130,34 @@ std::string_view itemDate(pugi::xml_node item, std::string_view prefix, ItemChil
     return {};
 }
 
+// Whether `text` starts with `start` (lower case ASCII), compared without case.
+bool startsWithNoCase(std::string_view text, std::string_view start) {
+    if (text.size() < start.size())
+        return false;
+    for (size_t i = 0; i < start.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != start[i])
+            return false;
+    }
+    return true;
+}
+
+// The text of the item's first "guid" when it is a permalink, its isPermaLink absent or true, that
+// is an http(s) address; empty otherwise.
+std::string_view permalinkGuid(pugi::xml_node item, std::string_view prefix, std::string& scratch) {
+    const std::string name = std::string(prefix) + "guid";
+    const pugi::xml_node guid = item.child(name.c_str());
+    if (!guid)
+        return {};
+    std::string flagText;
+    const pugi::xml_attribute flag = guid.attribute("isPermaLink");
+    const std::string_view permaLink = shownAttribute(flag, flagText);
+    if (flag && !(permaLink.size() == 4 && startsWithNoCase(permaLink, "true")))
+        return {};
+    const std::string_view text = XmlNode(guid).shownText(scratch);
+    return startsWithNoCase(text, "http://") || startsWithNoCase(text, "https://") ? text : std::string_view();
+}
+
 // Bounds the climb from an item towards the root in search of xml:base, so that items deep in a
 // deep document cost no more than shallow ones; bases further up than this, but the root's, are not read.
 constexpr int levelsClimbed = 64;
@@ -196,10 +224,12 @@ struct ItemRoom {
     ItemBase base;
 };
 
-// The item's link as the list shows it: its "link", resolved when relative.
-std::string_view itemLink(pugi::xml_node item, ItemRoom& room) {
+// The item's link as the list shows it: its "link", resolved when relative, else its permalink guid.
+std::string_view itemLink(pugi::xml_node item, std::string_view prefix, ItemRoom& room) {
     const std::string_view link = room.children.shownText(ItemChildren::Link, room.link);
-    if (link.empty() || startsWithScheme(link))
+    if (link.empty())
+        return permalinkGuid(item, prefix, room.link);
+    if (startsWithScheme(link))
         return link;
     const QString base = room.base.of(item, room.children.nodes[ItemChildren::Link]);
     room.resolvedLink = resolveReference(base, QString::fromUtf8(link.data(), qsizetype(link.size()))).toUtf8();
@@ -212,7 +242,7 @@ void appendRssItemRow(pugi::xml_node item, RssVersion version, FeedRows& rows, I
     ItemChildren& children = room.children;
     findItemChildren(item, prefix, enoughChildren, children);
     const std::string_view date = itemDate(item, prefix, children, room.date);
-    rows.appendItem(children.shownText(ItemChildren::Title, room.title), date, itemLink(item, room));
+    rows.appendItem(children.shownText(ItemChildren::Title, room.title), date, itemLink(item, prefix, room));
 }
 
 } // namespace

@@ -14,5 +14,7 @@ enum class RssVersion { Rss2, Rss1 };
 // the text of its first "title", "link" and "pubDate" children written with the item's own prefix
 // ("rss:title" in an "rss:item"), a missing child leaving its cell empty. An item without a
 // "pubDate" shows its "dc:date", else its "dcterms:issued", "dcterms:modified" or "dcterms:created".
-// A relative link resolves against the xml:base in force on it and then `feedAddress`.
+// A relative link resolves against the xml:base in force on it and then `feedAddress`; an item
+// without a link takes its "guid" when that is a permalink (isPermaLink absent or true) holding an
+// http(s) address.
 void appendRssItemRows(pugi::xml_node top, RssVersion version, const QString& feedAddress, FeedRows& rows);

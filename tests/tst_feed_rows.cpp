@@ -111,7 +111,7 @@ private Q_SLOTS:
     }
 
     // An item's link as a reader that follows the feed's own rules finds it: relative ones resolved
-    // against xml:base and the feed's address.
+    // against xml:base and the feed's address, a missing one taken from a permalink guid.
     void itemLinksAreAbsoluteAddresses_data() {
         QTest::addColumn<QString>("feed");
         QTest::addColumn<QString>("feedAddress");
@@ -156,6 +156,20 @@ private Q_SLOTS:
                "xml:base=\"http://base.example/news/\"><channel><title>Blog</title></channel>"
                "<item><title>T</title><link>1</link></item></rdf:RDF>"_qs
             << address << u"http://base.example/news/1"_qs;
+        QTest::newRow("no link: a permalink guid")
+            << withItem(u"<guid>http://blog.example/p/1</guid>"_qs) << address << u"http://blog.example/p/1"_qs;
+        QTest::newRow("an empty link: a permalink guid said so, in any case")
+            << withItem(u"<link/><guid isPermaLink=\" True \">HTTPS://blog.example/p/1</guid>"_qs) << address
+            << u"HTTPS://blog.example/p/1"_qs;
+        QTest::newRow("a guid that is no permalink is no link")
+            << withItem(u"<guid isPermaLink=\"false\">http://blog.example/p/1</guid>"_qs) << address << QString();
+        QTest::newRow("a guid that is no http(s) address is no link")
+            << withItem(u"<guid>urn:uuid:1b2c</guid><guid>http://blog.example/second</guid>"_qs) << address
+            << QString();
+        QTest::newRow("a relative guid is no link") << withItem(u"<guid>/p/1</guid>"_qs) << address << QString();
+        QTest::newRow("the link wins over the guid")
+            << withItem(u"<guid>http://blog.example/guid</guid><link>/link</link>"_qs) << address
+            << u"http://blog.example/link"_qs;
     }
 
     void itemLinksAreAbsoluteAddresses() {
@@ -183,6 +197,8 @@ private Q_SLOTS:
         QTest::newRow("file base") << withBase(u"file:///etc/"_qs, u"passwd"_qs) << address << false;
         QTest::newRow("javascript base") << withBase(u"javascript:alert(1)//"_qs, u"x"_qs) << address << false;
         QTest::newRow("relative without address") << withBase(u"/etc/"_qs, u"passwd"_qs) << QString() << false;
+        QTest::newRow("data guid") << channel(u"<item><title>T</title><guid>data:text/html,x</guid></item>"_qs)
+                                   << address << false;
     }
 
     void resolvedLinksStillPassTheLinkPolicy() {
