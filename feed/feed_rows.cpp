@@ -8,7 +8,6 @@
 #include "feed/xml_document.h"
 #include "feed/xml_repair.h"
 
-#include <optional>
 #include <string_view>
 
 namespace {
@@ -45,20 +44,8 @@ FeedListing listXmlDocument(XmlDocument& document, const QString& feedAddress, b
     return listing;
 }
 
-// The listing of a document that loaded with `outcome`; nothing when it did not parse, so that
-// another reading may be tried.
-std::optional<FeedListing> listLoaded(XmlDocument::Outcome outcome, XmlDocument& document, const QString& feedAddress,
-                                      bool lenient) {
-    switch (outcome) {
-    case XmlDocument::Outcome::Parsed:
-    case XmlDocument::Outcome::RootKept:
-        return listXmlDocument(document, feedAddress, lenient);
-    case XmlDocument::Outcome::TooLarge:
-        return withFailure(FeedListing::Failure::TooLarge);
-    case XmlDocument::Outcome::Failed:
-        break;
-    }
-    return std::nullopt;
+bool isLoaded(XmlDocument::Outcome outcome) {
+    return outcome == XmlDocument::Outcome::Parsed || outcome == XmlDocument::Outcome::RootKept;
 }
 
 } // namespace
@@ -72,11 +59,13 @@ FeedListing listFeedDocument(QByteArray utf8, const QString& feedAddress) {
     // The strict parse works in the text itself; a copy for the lenient reading is kept only of a
     // text up to a size where it costs little, so that a large feed takes no more than its parse.
     const QByteArray text = utf8.size() <= largestTextReadLeniently ? utf8 : QByteArray();
-    if (auto strict = listLoaded(document.load(std::move(utf8)), document, feedAddress, false))
-        return std::move(*strict);
-    if (text.isEmpty())
-        return withFailure(FeedListing::Failure::DoesNotParse);
-    if (auto lenient = listLoaded(document.load(repairedXml(text)), document, feedAddress, true))
-        return std::move(*lenient);
-    return withFailure(FeedListing::Failure::DoesNotParse);
+    const XmlDocument::Outcome strict = document.load(std::move(utf8));
+    if (isLoaded(strict))
+        return listXmlDocument(document, feedAddress, false);
+    // A text too large for its tree is read leniently too: the reading drops what nests too deep.
+    const XmlDocument::Outcome lenient = text.isEmpty() ? strict : document.load(repairedXml(text));
+    if (!text.isEmpty() && isLoaded(lenient))
+        return listXmlDocument(document, feedAddress, true);
+    const bool tooLarge = strict == XmlDocument::Outcome::TooLarge || lenient == XmlDocument::Outcome::TooLarge;
+    return withFailure(tooLarge ? FeedListing::Failure::TooLarge : FeedListing::Failure::DoesNotParse);
 }

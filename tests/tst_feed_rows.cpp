@@ -314,6 +314,16 @@ private Q_SLOTS:
         QTest::newRow("an HTML page is no feed")
             << QStringLiteral("<html><head><title>Oops</title></head><body><p>a & b<br></body></html>") << unavailable;
         QTest::newRow("a feed cut short is no feed") << channel(item(1) + item(2)).left(150) << unavailable;
+        QTest::newRow("three items, then 50,000 unclosed elements")
+            << channel(threeItems() + QStringLiteral("<p>").repeated(50000) + QStringLiteral("deep"))
+            << QStringList{row(1), row(2), row(3)};
+        QTest::newRow("50,000 unclosed elements inside an item")
+            << channel(item(1) +
+                       QStringLiteral("<item><title>Post 2</title><description>%1</description>"
+                                      "<link>http://blog.example/2</link></item>")
+                           .arg(QStringLiteral("<b>").repeated(50000)) +
+                       item(3))
+            << QStringList{row(1), QStringLiteral("2|Post 2||http://blog.example/2"), row(3)};
     }
 
     void illFormedFeedsListTheirItems() {
