@@ -94,6 +94,32 @@ private Q_SLOTS:
         QCOMPARE(decodeResponseBody(body, contentType), text);
     }
 
+    // A body that declares no encoding: UTF-16 without a mark told by its first bytes.
+    void undeclaredEncodingsAreFound_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("UTF-16LE without a mark")
+            << QByteArray("<\0?\0x\0m\0l\0?\0>\0\xe9\0-N", 18) << QByteArray() << u"<?xml?>é中"_qs;
+        QTest::newRow("UTF-16BE without a mark") << QByteArray("\0<\0r\0>\0\xe9N-", 10) << QByteArray() << u"<r>é中"_qs;
+        QTest::newRow("UTF-16LE without a mark, white space first, a wrong label")
+            << QByteArray("\n\0<\0a\0/\0>\0", 10) << QByteArray("text/xml; charset=utf-8") << u"\n<a/>"_qs;
+        QTest::newRow("UTF-16LE JSON without a mark") << QByteArray("{\0}\0", 4) << QByteArray() << u"{}"_qs;
+        QTest::newRow("UTF-32LE without a mark is not UTF-16")
+            << QByteArray("<\0\0\0a\0\0\0", 8) << QByteArray() << QString::fromUtf8(QByteArray("<\0\0\0a\0\0\0", 8));
+        QTest::newRow("a zero after a letter is not UTF-16")
+            << QByteArray("a\0b\0", 4) << QByteArray() << QString::fromUtf8(QByteArray("a\0b\0", 4));
+    }
+
+    void undeclaredEncodingsAreFound() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, text);
+        QCOMPARE(decodeResponseBody(body, contentType), text);
+        QCOMPARE(QString::fromUtf8(decodeResponseBodyToUtf8(body, contentType)), text);
+    }
+
     // The check reads the bytes in blocks; each sequence is tried at every place in and across them,
     // after plain ASCII and after other non-ASCII text, with tails of several lengths.
     void utf8CheckAgreesWithTheDecoderAtEveryOffset_data() {

@@ -38,6 +38,28 @@ std::optional<Detected> detectBom(const QByteArray& body) {
     return std::nullopt;
 }
 
+// UTF-16 without a byte-order mark, told by its first two characters as XML tells it: ASCII, each
+// beside a zero byte, the first the "<" of a declaration or a tag (or "{" of JSON, or white space).
+// No ASCII-compatible text starts so, and read as UTF-8 its NULs would be dropped and every
+// character past ASCII shown as others.
+std::optional<Detected> detectUnmarkedUtf16(const QByteArray& body) {
+    if (body.size() < 4)
+        return std::nullopt;
+    const auto asciiAt = [&body](qsizetype at) {
+        const auto byte = static_cast<unsigned char>(body[at]);
+        return byte != 0 && byte < 0x80;
+    };
+    const auto startsText = [&body](qsizetype at) {
+        const char c = body[at];
+        return c == '<' || c == '{' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    };
+    if (startsText(0) && body[1] == 0 && asciiAt(2) && body[3] == 0)
+        return Detected{Encoding::Utf16LE};
+    if (body[0] == 0 && startsText(1) && body[2] == 0 && asciiAt(3))
+        return Detected{Encoding::Utf16BE};
+    return std::nullopt;
+}
+
 // The labels of the web's Encoding Standard, each with the encoding a browser reads for it (iconv's
 // name for the ones decoded there). Only these labels count: any other, UTF-7 and UTF-32 among
 // them, is passed over as if the label were missing, so that no encoding a browser would not use
@@ -273,11 +295,14 @@ QByteArray encodingOfXmlDeclaration(const QByteArray& body) {
 
 namespace {
 
-// The encoding the body is read in: a byte-order mark, else the content type's charset, else the
-// XML declaration's encoding, else UTF-8 (read as windows-1252 when it does not decode).
+// The encoding the body is read in: a byte-order mark or UTF-16's first bytes, else the content
+// type's charset, else the XML declaration's encoding, else UTF-8 (read as windows-1252 when it
+// does not decode).
 Detected detectEncoding(const QByteArray& body, const QByteArray& contentType) {
     if (const std::optional<Detected> bom = detectBom(body))
         return *bom;
+    if (const std::optional<Detected> utf16 = detectUnmarkedUtf16(body))
+        return *utf16;
     if (const auto labelled = encodingForLabel(charsetOfContentType(contentType)))
         return *labelled;
     // A declaration readable as ASCII cannot be in UTF-16 or UTF-32, whatever it says.
