@@ -32,15 +32,29 @@ const MarkedEncoding markedEncodings[] = {
     {QStringConverter::Utf16BE, QByteArray()},
 };
 
+// The characters that make markup, which no legacy encoding of the web uses within a multi-byte character.
+constexpr char markupCharacters[] = {'<', '>', '&', '"', '\'', '='};
+
 bool decodesAsUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString ignored = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
+// A body that declares no encoding and is not UTF-8 is read in a legacy encoding, detected or
+// windows-1252: whichever it is, every markup character stays itself and no other becomes one, so
+// that detection can neither make markup nor take it away; and both readings of the body agree.
+void checkUndeclaredLegacyBody(const QByteArray& body, const QByteArray& contentType, const QString& text) {
+    for (const char markup : markupCharacters)
+        require(text.count(QLatin1Char(markup)) == body.count(markup), "detection keeps every markup character",
+                QString::fromLatin1(body.toHex()));
+    require(decodeResponseBodyToUtf8(body, contentType) == text.toUtf8(), "both readings of a body agree",
+            QString::fromLatin1(body.toHex()));
+}
+
 // A body with no byte-order mark, charset or declared encoding is UTF-8 when it decodes as UTF-8
-// and holds no zero byte among its first four (which would make it UTF-16), and otherwise
-// windows-1252, one character for every byte; in no case is anything cut.
+// and holds no zero byte among its first four (which would make it UTF-16), and otherwise keeps
+// its markup (checkUndeclaredLegacyBody); in no case is anything cut.
 void checkUnlabelledBody(ByteReader& in) {
     const QByteArray contentType = in.line(200);
     const QByteArray body = in.rest();
@@ -57,7 +71,7 @@ void checkUnlabelledBody(ByteReader& in) {
     if (decodesAsUtf8(body))
         require(text == QString::fromUtf8(body), "an unlabelled UTF-8 body is read as UTF-8");
     else
-        require(text.size() == body.size(), "an unlabelled body that is not UTF-8 keeps one character per byte");
+        checkUndeclaredLegacyBody(body, contentType, text);
 }
 
 // Text written in a Unicode encoding behind its byte-order mark, or in UTF-16 starting with "<?",
@@ -73,6 +87,7 @@ void checkMarkedBody(ByteReader& in) {
     const QByteArray body = marked.byteOrderMark + QByteArray(encoder.encode(text));
     const QString decoded = decodeResponseBody(body, contentType);
     const QString expected = text.startsWith(QChar::ByteOrderMark) ? text.mid(1) : text;
+    require(decodeResponseBodyToUtf8(body, contentType) == decoded.toUtf8(), "both readings of a body agree");
     require(decoded == expected, "a byte-order mark decides the encoding",
             QString::fromLatin1(body.toHex()) + u" gave "_s + QString::fromLatin1(decoded.toUtf8().toHex()));
 }

@@ -106,6 +106,12 @@ private Q_SLOTS:
             return QByteArray(encoder.encode(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_qs +
                                              QString::fromUtf8(feed("Caf\xc3\xa9 \xe4\xb8\xad"))));
         };
+        QTest::newRow("EUC-JP")
+            << feed("\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xbf\xa5\xa4\xa5\xc8\xa5\xeb\xa4\xc7\xa4\xb9")
+            << u"日本語のタイトルです"_qs;
+        QTest::newRow("Shift_JIS") << feed("\x93\xfa\x96{\x8c\xea\x82\xcc\x83^\x83"
+                                           "C\x83g\x83\x8b\x82\xc5\x82\xb7")
+                                   << u"日本語のタイトルです"_qs;
         QTest::newRow("windows-1252") << feed("Caf\xe9 cr\xe8me") << u"Café crème"_qs;
         QTest::newRow("UTF-16LE without a mark") << utf16(QStringConverter::Utf16LE) << u"Café 中"_qs;
         QTest::newRow("UTF-16BE without a mark") << utf16(QStringConverter::Utf16BE) << u"Café 中"_qs;

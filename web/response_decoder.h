@@ -7,9 +7,11 @@
 // contentType, else a byte-order mark, else the encoding an XML declaration names, else UTF-8.
 // A byte-order mark always wins over a label that contradicts it, and so does UTF-16 without a mark
 // told by its first bytes ("<\0?\0", "\0<\0?"). Nothing is ever cut or fatal: UTF-8 that does not
-// decode is read as windows-1252, and bytes that another encoding cannot map become U+FFFD. Only
-// the labels of the web's Encoding Standard count, with the encodings browsers read for them: any
-// other (UTF-7, UTF-32, a name only iconv knows) is passed over as if it were absent.
+// decode is read as windows-1252, unless nothing declares an encoding and a detector finds the text
+// in one of another script (EUC-JP, Shift_JIS, GB18030, windows-1251...); bytes that another
+// encoding cannot map become U+FFFD. Only the labels of the web's Encoding Standard count, with the
+// encodings browsers read for them: any other (UTF-7, UTF-32, a name only iconv knows) is passed
+// over as if it were absent.
 QString decodeResponseBody(const QByteArray& body, const QByteArray& contentType);
 
 // decodeResponseBody's reading of the body as UTF-8 bytes: a body that is valid UTF-8 and read as
