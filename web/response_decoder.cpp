@@ -377,13 +377,13 @@ QString decodeResponseBody(const QByteArray& body, const QByteArray& contentType
     return decodeAs(detected, QByteArrayView(body).sliced(detected.bomLength));
 }
 
-QByteArray decodeResponseBodyToUtf8(const QByteArray& body, const QByteArray& contentType) {
+QByteArray decodeResponseBodyToUtf8(const QByteArray& body, const QByteArray& contentType, InvalidUtf8 invalid) {
     const Detected detected = detectEncoding(body, contentType);
     QByteArrayView bytes = QByteArrayView(body).sliced(detected.bomLength);
     // The decoder drops a mark right behind the byte-order mark as well; so does this reading.
     const qsizetype marks = detected.bomLength + (detected.bomLength > 0 && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
     const bool readAsUtf8 = detected.encoding == Encoding::Utf8 || detected.encoding == Encoding::Undeclared;
-    if (readAsUtf8 && isValidUtf8(bytes)) {
+    if (readAsUtf8 && (invalid == InvalidUtf8::KeepAsItStands || isValidUtf8(bytes))) {
         bytes = QByteArrayView(body).sliced(marks);
         return marks == 0 ? body : bytes.toByteArray();
     }

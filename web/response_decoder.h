@@ -14,9 +14,15 @@
 // over as if it were absent.
 QString decodeResponseBody(const QByteArray& body, const QByteArray& contentType);
 
+// What becomes of a body read as UTF-8 that does not decode: read as decodeResponseBody reads it,
+// or kept as it stands, for a reader that replaces what is not UTF-8 within each text it reads
+// (JSON, which is UTF-8 whatever the server says, so that one bad byte spoils only its own text).
+enum class InvalidUtf8 { ReadAsLegacy, KeepAsItStands };
+
 // decodeResponseBody's reading of the body as UTF-8 bytes: a body that is valid UTF-8 and read as
 // UTF-8 comes back as it stands (a byte-order mark dropped), any other is transcoded once.
-QByteArray decodeResponseBodyToUtf8(const QByteArray& body, const QByteArray& contentType);
+QByteArray decodeResponseBodyToUtf8(const QByteArray& body, const QByteArray& contentType,
+                                    InvalidUtf8 invalid = InvalidUtf8::ReadAsLegacy);
 
 // The charset parameter of a Content-Type value ("text/xml; charset=\"GB2312\"" gives GB2312); empty when none.
 QByteArray charsetOfContentType(const QByteArray& contentType);
