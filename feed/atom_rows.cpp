@@ -40,10 +40,34 @@ bool isEscapedHtml(pugi::xml_node title) {
     return type == "html" || std::string_view(title.attribute("mode").value()) == "escaped";
 }
 
-// A text construct (title) as the list shows it: escaped HTML unescaped, XHTML and text as their text content.
+bool isBase64(pugi::xml_node title) {
+    return std::string_view(title.attribute("mode").value()) == "base64";
+}
+
+// Whether a title's type (Atom 0.3 gives media types) says it holds markup, to be read as HTML.
+bool isMarkup(pugi::xml_node title) {
+    const std::string_view type = title.attribute("type").value();
+    return type == "html" || type == "xhtml" || type == "text/html" || type == "application/xhtml+xml";
+}
+
+// The text of an Atom 0.3 title with mode="base64", decoded (what is not UTF-8 in it as U+FFFD),
+// then read as its type says.
+std::string_view base64Construct(pugi::xml_node element, std::string_view encoded, std::string& scratch) {
+    const QByteArray decoded = QByteArray::fromBase64(QByteArray(encoded.data(), qsizetype(encoded.size())));
+    const QString text = QString::fromUtf8(decoded);
+    scratch = displayText(isMarkup(element) ? htmlToText(text) : text).toStdString();
+    return scratch;
+}
+
+// A text construct (title) as the list shows it: escaped HTML unescaped, XHTML and text as their
+// text content, base64 decoded first.
 std::string_view textConstruct(pugi::xml_node element, std::string& scratch) {
     const std::string_view text = XmlNode(element).shownText(scratch);
-    if (text.empty() || !isEscapedHtml(element))
+    if (text.empty())
+        return text;
+    if (isBase64(element))
+        return base64Construct(element, text, scratch);
+    if (!isEscapedHtml(element))
         return text;
     scratch = displayText(htmlToText(QString::fromUtf8(text.data(), qsizetype(text.size())))).toStdString();
     return scratch;

@@ -2,6 +2,7 @@
 
 #include "web/feed_fetch.h"
 #include "feed/feed_rows.h"
+#include "feed/json_feed_rows.h"
 #include "web/http_status.h"
 #include "web/request_failure.h"
 #include "web/response_decoder.h"
@@ -39,7 +40,10 @@ FeedListing listFeedAnswer(FeedAnswer answer, const QString& feedAddress) {
         listing.host = failure::hostOf(feedAddress);
         return listing;
     }
-    QByteArray utf8 = decodeResponseBodyToUtf8(answer.body, answer.contentType);
+    // In JSON read as UTF-8, what is not UTF-8 is left to the JSON reader, so that it spoils only its own string.
+    const InvalidUtf8 invalid =
+        looksLikeJsonObject(answer.body) ? InvalidUtf8::KeepAsItStands : InvalidUtf8::ReadAsLegacy;
+    QByteArray utf8 = decodeResponseBodyToUtf8(answer.body, answer.contentType, invalid);
     // A body read as it stands must have no other owner: the parse works in it.
     answer.body.clear();
     listing = listFeedDocument(std::move(utf8), feedAddress);

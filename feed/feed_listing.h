@@ -41,6 +41,8 @@ struct FeedListing {
 };
 
 // The listing of a fetched answer: the body of a 2xx answer transcoded to UTF-8 (the charset the
-// content type names, a byte-order mark, the XML declaration, else UTF-8 or windows-1252) and read
-// as a feed whose relative links resolve against `feedAddress`. Needs no request and no window.
+// content type names, a byte-order mark, the XML declaration, else UTF-8, the legacy encoding a
+// detector finds, or windows-1252; see decodeResponseBody) and read as a feed whose relative links
+// resolve against `feedAddress`. A JSON body read as UTF-8 goes to the JSON reader as it stands,
+// which replaces what is not UTF-8 within each string. Needs no request and no window.
 FeedListing listFeedAnswer(FeedAnswer answer, const QString& feedAddress);

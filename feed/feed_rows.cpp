@@ -7,7 +7,6 @@
 #include "feed/rss_rows.h"
 #include "feed/xml_repair.h"
 
-#include <optional>
 #include <string_view>
 
 namespace {
@@ -34,9 +33,9 @@ FeedListing listParsedFeed(ParsedFeed&& parsed, const QString& feedAddress, bool
     if (const AtomVersion atom = atomVersionOf(document); atom != AtomVersion::None)
         parsed.readRows(appendAtomRows, atom, feedAddress);
     else if (isRdfFeed(document))
-        parsed.readRows(appendRdfRows);
+        parsed.readRows(appendRdfRows, feedAddress);
     else if (lenient ? isRssRoot(document) : document.hasElementNamed("title"))
-        parsed.readRows(appendRssRows);
+        parsed.readRows(appendRssRows, feedAddress);
     else
         listing.failure = lenient ? FeedListing::Failure::DoesNotParse : FeedListing::Failure::NotAFeed;
     listing.rows = std::move(parsed).takeRows();
@@ -68,11 +67,13 @@ FeedListing listFeedDocument(QByteArray utf8, const QString& feedAddress) {
     // The strict parse works in the text itself; a copy for the lenient reading is kept only of a
     // text up to a size where it costs little, so that a large feed takes no more than its parse.
     const QByteArray text = utf8.size() <= largestTextReadLeniently ? utf8 : QByteArray();
-    if (auto strict = listXml(std::move(utf8), feedAddress, false))
+    std::optional<FeedListing> strict = listXml(std::move(utf8), feedAddress, false);
+    if (strict && strict->failure != FeedListing::Failure::TooLarge)
         return std::move(*strict);
     if (text.isEmpty())
-        return withFailure(FeedListing::Failure::DoesNotParse);
+        return withFailure(strict ? FeedListing::Failure::TooLarge : FeedListing::Failure::DoesNotParse);
+    // A text too large for its tree is read leniently too: the reading drops what nests too deep.
     if (auto lenient = listXml(repairedXml(text), feedAddress, true))
         return std::move(*lenient);
-    return withFailure(FeedListing::Failure::DoesNotParse);
+    return withFailure(strict ? FeedListing::Failure::TooLarge : FeedListing::Failure::DoesNotParse);
 }

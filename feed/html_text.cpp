@@ -44,6 +44,32 @@ qsizetype tagEnd(QStringView html, qsizetype at) {
     return -1;
 }
 
+// The name of the element whose start tag (its text between "<" and ">") this is, when that element
+// holds raw text a browser never shows ("script", "style"); empty for any other tag.
+QLatin1String rawTextElementOf(QStringView tag) {
+    for (const QLatin1String name : {QLatin1String("script"), QLatin1String("style")}) {
+        if (tag.startsWith(name, Qt::CaseInsensitive) &&
+            (tag.size() == name.size() || !(isAsciiLetter(tag[name.size()]) || isAsciiDigit(tag[name.size()]))))
+            return name;
+    }
+    return {};
+}
+
+// Where the raw text of `element`, starting at `from`, ends: past the ">" of its end tag, or the end
+// of the text when it has none (a browser then shows nothing of the rest).
+qsizetype rawTextEnd(QStringView html, qsizetype from, QLatin1String element) {
+    const QString endTag = QLatin1String("</") + element;
+    for (qsizetype at = html.indexOf(endTag, from, Qt::CaseInsensitive); at >= 0;
+         at = html.indexOf(endTag, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype after = at + endTag.size();
+        if (after < html.size() && (isAsciiLetter(html[after]) || isAsciiDigit(html[after])))
+            continue;
+        const qsizetype close = tagEnd(html, at);
+        return close < 0 ? html.size() : close + 1;
+    }
+    return html.size();
+}
+
 bool opensMarkup(QStringView html, qsizetype at) {
     if (at + 1 >= html.size())
         return false;
@@ -67,9 +93,12 @@ QString htmlToText(const QString& html) {
                 text += QStringView(html).mid(at);
                 break;
             }
-            if (!comment && breaksLine(QStringView(html).mid(at + 1, close - at - 1)))
+            const QStringView tag = QStringView(html).mid(at + 1, close - at - 1);
+            if (!comment && breaksLine(tag))
                 text += QLatin1Char(' ');
             at = close + (comment ? 3 : 1);
+            if (const QLatin1String element = comment ? QLatin1String() : rawTextElementOf(tag); !element.isEmpty())
+                at = rawTextEnd(html, at, element);
         } else if (c == QLatin1Char('&')) {
             const qsizetype length = appendReferenceAt(html, at, ReferencePolicy::Html, text);
             if (length == 0)

@@ -1,7 +1,9 @@
 #include "feed/json_feed_rows.h"
 
 #include "text/display_text.h"
+#include "feed/json_mending.h"
 #include "feed/link_resolution.h"
+#include "web/utf8_validation.h"
 
 #include <rapidjson/reader.h>
 
@@ -113,11 +115,19 @@ private:
         }
     }
 
+    // A string as the list shows it. JSON is UTF-8, and the parser passes on what is not: each such
+    // sequence becomes U+FFFD here, in its own string only.
+    static std::string_view shownString(std::string& value, std::string& scratch) {
+        if (!isValidUtf8(value))
+            value = QString::fromUtf8(value.data(), qsizetype(value.size())).toStdString();
+        return shownUtf8(value, scratch);
+    }
+
     void appendItem() {
         std::string titleText, dateText, urlText;
-        const std::string_view title = shownUtf8(item_.title, titleText);
-        const std::string_view date = shownUtf8(item_.published.empty() ? item_.modified : item_.published, dateText);
-        const std::string_view url = shownUtf8(item_.url, urlText);
+        const std::string_view title = shownString(item_.title, titleText);
+        const std::string_view date = shownString(item_.published.empty() ? item_.modified : item_.published, dateText);
+        const std::string_view url = shownString(item_.url, urlText);
         QByteArray link;
         if (!url.empty())
             link = resolveReference(feedAddress_, QString::fromUtf8(url.data(), qsizetype(url.size()))).toUtf8();
@@ -136,6 +146,8 @@ private:
 } // namespace
 
 bool looksLikeJsonObject(QByteArrayView utf8) {
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        utf8 = utf8.sliced(3);
     for (const char c : utf8) {
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
             return c == '{';
@@ -149,7 +161,9 @@ FeedListing listJsonFeed(QByteArray utf8, const QString& feedAddress) {
     // Strings are decoded in place, so that the parser needs no stack of its own (RapidJSON 1.1's
     // first push onto its empty stack is undefined behaviour). It recurses once a level, and the
     // reader stops it past deepestNesting. A NUL in the text ends it.
-    rapidjson::InsituStringStream stream(utf8.data());
+    mendJsonText(utf8.data(), size_t(utf8.size()));
+    const qsizetype mark = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    rapidjson::InsituStringStream stream(utf8.data() + mark);
     const rapidjson::ParseResult parsed = parser.Parse<rapidjson::kParseInsituFlag>(stream, reader);
     FeedListing listing;
     if (parsed.IsError())

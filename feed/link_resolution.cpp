@@ -26,6 +26,18 @@ bool hasScheme(const QString& address) {
 
 } // namespace
 
+bool startsWithScheme(std::string_view reference) {
+    if (reference.empty() || !isAsciiLetter(QLatin1Char(reference.front())))
+        return false;
+    for (const char c : reference) {
+        if (c == ':')
+            return true;
+        if (!isAsciiLetter(QLatin1Char(c)) && !isAsciiDigit(QLatin1Char(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return false;
+}
+
 QString resolveReference(const QString& base, const QString& reference) {
     const QString trimmed = reference.trimmed();
     if (hasScheme(trimmed) || !hasScheme(base))

@@ -4,6 +4,12 @@
 
 #include <pugixml.hpp>
 
+#include <string_view>
+
+// Whether the reference starts with a scheme and its ":" (RFC 3986: a letter, then letters, digits,
+// "+", "-", "."), so that it is absolute and resolves to itself.
+bool startsWithScheme(std::string_view reference);
+
 // `reference` resolved against `base` as a browser would (RFC 3986), surrounding white space
 // removed: an absolute reference comes back as written; a relative one resolved against a base
 // that has a scheme, fully encoded; a relative one when the base has no scheme, as written.

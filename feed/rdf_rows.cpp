@@ -16,6 +16,6 @@ bool isRdfFeed(const XmlDocument& document) {
     return namespaceOfRootNamed(document.root(), "RDF") == rdfNamespace;
 }
 
-void appendRdfRows(const XmlDocument& document, FeedRows& rows) {
-    appendRssItemRows(document.root(), RssVersion::Rss1, rows);
+void appendRdfRows(const XmlDocument& document, const QString& feedAddress, FeedRows& rows) {
+    appendRssItemRows(document.root(), RssVersion::Rss1, feedAddress, rows);
 }

@@ -182,7 +182,7 @@ private:
         }
         at_ = i;
         // Only one root element: a second one would make the document ill-formed again.
-        if (rootDone_ || (open_.empty() && rootStarted_)) {
+        if (rootDone_ || (open_.empty() && rootStarted_) || open_.size() >= deepestRepairedNesting) {
             out_.truncate(tagStart);
             return;
         }

@@ -9,6 +9,11 @@
 
 #include <QString>
 
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstddef>
+
 namespace properties {
 
 namespace {
@@ -54,6 +59,21 @@ void requireSoundListing(const FeedListing& listing) {
 
 namespace {
 
+// How deep the elements of a parsed document nest, the root counting as one; pugixml's traversal
+// does not recurse.
+std::size_t depthOf(const XmlDocument& document) {
+    struct DepthWalker : pugi::xml_tree_walker {
+        std::size_t deepest = 0;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() == pugi::node_element)
+                deepest = std::max(deepest, std::size_t(depth()) + 1);
+            return true;
+        }
+    } walker;
+    document.root().parent().traverse(walker);
+    return walker.deepest;
+}
+
 FeedListing listBody(QByteArrayView bytes, const QByteArray& contentType) {
     FeedAnswer answer;
     answer.body = bytes.toByteArray();
@@ -84,6 +104,7 @@ void checkLenientXml(QByteArrayView bytes) {
     if (!repaired.isEmpty()) {
         XmlDocument document;
         require(document.load(repaired) != XmlDocument::Outcome::Failed, "the repaired text parses strictly");
+        require(depthOf(document) <= deepestRepairedNesting, "the repaired text nests no deeper than its bound");
     }
     requireSoundListing(listFeedDocument(repaired, QStringLiteral("http://blog.example/feeds/index.xml")));
 }

@@ -29,8 +29,9 @@ void checkJsonFeed(QByteArrayView bytes);
 // The lenient reading's repair of any bytes is well-formed XML (or nothing), no larger than a few
 // times its input, and lists soundly.
 void checkLenientXml(QByteArrayView bytes);
-// A mode byte, a Content-Type line and a body: unlabelled bodies are UTF-8 or windows-1252, nothing cut, and a
-// byte-order mark wins over any label.
+// A mode byte, a Content-Type line and a body: unlabelled bodies are UTF-8, or a legacy encoding
+// (detected, else windows-1252) that keeps their markup; nothing is cut; a byte-order mark, and
+// UTF-16 told by its first characters, win over any label.
 void checkResponseDecoder(QByteArrayView bytes);
 // List file bytes give entries that are single non-empty lines and that write and read back unchanged.
 void checkListFile(QByteArrayView bytes);

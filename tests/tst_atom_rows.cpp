@@ -102,6 +102,18 @@ private Q_SLOTS:
                "<entry><title>Three</title><created>2025-06-03T10:00:00Z</created></entry></feed>"_qs
             << QStringList{u"1|Post 1|2025-06-01T10:00:00Z|http://blog.example/1"_qs, u"2|Two|2025-06-02T10:00:00Z|"_qs,
                            u"3|Three|2025-06-03T10:00:00Z|"_qs};
+        // "Q2Fmw6kgJiBtb3Jl" is "Café & more"; "PGI+UG9zdDwvYj4gJmFtcDsgbW9yZTxzY3JpcHQ+eDwvc2NyaXB0Pg==" is
+        // "<b>Post</b> &amp; more<script>x</script>"; "/w==" is one byte that is not UTF-8.
+        QTest::newRow("Atom 0.3: base64 titles decoded, then read by their type")
+            << u"<feed version=\"0.3\" xmlns=\"http://purl.org/atom/ns#\">"
+               "<entry><title mode=\"base64\">Q2Fmw6kg\n  JiBtb3Jl</title></entry>"
+               "<entry><title type=\"text/html\" mode=\"base64\">"
+               "PGI+UG9zdDwvYj4gJmFtcDsgbW9yZTxzY3JpcHQ+eDwvc2NyaXB0Pg==</title></entry>"
+               "<entry><title type=\"text/plain\" "
+               "mode=\"base64\">PGI+UG9zdDwvYj4gJmFtcDsgbW9yZTxzY3JpcHQ+eDwvc2NyaXB0Pg==</title>"
+               "</entry><entry><title mode=\"base64\">/w==</title></entry></feed>"_qs
+            << QStringList{u"1|Caf\u00e9 & more||"_qs, u"2|Post & more||"_qs,
+                           u"3|<b>Post</b> &amp; more<script>x</script>||"_qs, u"4|\ufffd||"_qs};
         QTest::newRow("rel written as its full address")
             << atomFeed(u"<entry><title>Post 1</title><link rel=\"self\" href=\"http://s/\"/>"
                         "<link rel=\"http://www.iana.org/assignments/relation/alternate\" href=\"/1\"/></entry>"_qs)
@@ -132,6 +144,9 @@ private Q_SLOTS:
             << u"<title type=\"html\">one&lt;br/&gt;two</title>"_qs << u"one two"_qs;
         QTest::newRow("html reference to a control character is dropped")
             << u"<title type=\"html\">a&amp;#27;[2Jb&amp;#x202E;c</title>"_qs << u"a[2Jbc"_qs;
+        QTest::newRow("html: script and style dropped")
+            << u"<title type=\"html\">&lt;style&gt;b {}&lt;/style&gt;Post &lt;script&gt;alert(1)&lt;/script&gt;1</title>"_qs
+            << u"Post 1"_qs;
         QTest::newRow("xhtml: text content of the div")
             << u"<title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">A <b>bold</b>\n"
                "<i>move</i> &amp; more</div></title>"_qs
@@ -220,11 +235,16 @@ private Q_SLOTS:
         QVERIFY2(!openableLink(link).has_value(), qPrintable(link));
     }
 
-    void rss1ItemsShowTheirDublinCoreDate_data() {
+    void rssItemsShowTheirDublinCoreDate_data() {
         QTest::addColumn<QString>("feed");
         QTest::addColumn<QString>("date");
 
         const QString item = u"<item><title>Post 1</title><link>http://blog.example/1</link>%1</item>"_qs;
+        const auto rss2 = [&item](const QString& dates) {
+            return u"<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                   "xmlns:dcterms=\"http://purl.org/dc/terms/\"><channel><title>Blog</title>%1</channel></rss>"_qs.arg(
+                       item.arg(dates));
+        };
         QTest::newRow("dc:date") << rdfFeed(item.arg(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"_qs))
                                  << u"2025-06-01T10:00:00Z"_qs;
         QTest::newRow("pubDate wins") << rdfFeed(item.arg(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"
@@ -238,13 +258,32 @@ private Q_SLOTS:
                "<rss:item><rss:title>Post 1</rss:title><rss:link>http://blog.example/1</rss:link>"
                "<dc:date>2025-06-01T10:00:00Z</dc:date></rss:item></rdf:RDF>"_qs
             << u"2025-06-01T10:00:00Z"_qs;
-        QTest::newRow("RSS 2.0 item keeps reading pubDate only")
-            << u"<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>Blog</title>"
-               "%1</channel></rss>"_qs.arg(item.arg(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"_qs))
-            << QString();
+        QTest::newRow("RSS 2.0: dc:date where pubDate is missing")
+            << rss2(u"<dc:date>2025-06-01T10:00:00Z</dc:date>"_qs) << u"2025-06-01T10:00:00Z"_qs;
+        QTest::newRow("RSS 2.0: pubDate wins wherever it stands")
+            << rss2(u"<dc:date>2025-06-01T10:00:00Z</dc:date><pubDate>Mon, 02 Jun 2025 10:00:00 GMT</pubDate>"_qs)
+            << u"Mon, 02 Jun 2025 10:00:00 GMT"_qs;
+        QTest::newRow("RSS 2.0: an empty pubDate is a missing one")
+            << rss2(u"<pubDate> </pubDate><dc:date>2025-06-01T10:00:00Z</dc:date>"_qs) << u"2025-06-01T10:00:00Z"_qs;
+        QTest::newRow("RSS 2.0: dc:date before the dcterms dates")
+            << rss2(u"<dcterms:issued>2025-06-02</dcterms:issued><dc:date>2025-06-01</dc:date>"_qs) << u"2025-06-01"_qs;
+        QTest::newRow("RSS 2.0: dcterms issued, then modified, then created")
+            << rss2(u"<dcterms:created>2025-06-03</dcterms:created><dcterms:modified>2025-06-02</dcterms:modified>"
+                    "<dcterms:issued>2025-06-01</dcterms:issued>"_qs)
+            << u"2025-06-01"_qs;
+        QTest::newRow("RSS 2.0: dcterms modified before created")
+            << rss2(u"<dcterms:created>2025-06-03</dcterms:created><dcterms:modified>2025-06-02</dcterms:modified>"_qs)
+            << u"2025-06-02"_qs;
+        QTest::newRow("RSS 2.0: dcterms created alone")
+            << rss2(u"<dcterms:created>2025-06-03</dcterms:created><dcterms:valid>2025-06-09</dcterms:valid>"_qs)
+            << u"2025-06-03"_qs;
+        QTest::newRow("RSS 1.0: dcterms where dc:date is missing")
+            << rdfFeed(item.arg(u"<dcterms:modified xmlns:dcterms=\"http://purl.org/dc/terms/\">2025-06-02"
+                                "</dcterms:modified>"_qs))
+            << u"2025-06-02"_qs;
     }
 
-    void rss1ItemsShowTheirDublinCoreDate() {
+    void rssItemsShowTheirDublinCoreDate() {
         QFETCH(QString, feed);
         QFETCH(QString, date);
         const QList<ShownRow> rows = shownRows(feed);

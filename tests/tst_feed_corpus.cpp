@@ -51,6 +51,7 @@ struct ReferenceDifference {
 };
 
 const char* const rss1Reason = "the reference reads no dc:date; an RSS 1.0 item without pubDate shows its dc:date";
+const char* const rss2Reason = "the reference reads no dc:date in RSS 2.0 either; these items have no pubDate";
 const char* const htmlReferenceReason =
     "type=\"html\" titles: the reference leaves character references such as &#8217; undecoded";
 const char* const updatedReason = "these entries have only <updated>; the reference reads <published> alone";
@@ -71,6 +72,7 @@ const ReferenceDifference referenceDifferences[] = {
     {"other/feedjira-tailrank.xml", "date", 0, "2007-10-04T11:19:27-07:00", rss1Reason},
     {"other/rsparser-bio.xml", "date", 0, "2019-08-27", rss1Reason},
     {"other/rss-parser-rss-1.xml", "date", 0, "2017-06-15T10:29:47-07:00", rss1Reason},
+    {"rss/feedjira-IanLandsmansWeblogv20.xml", "date", 0, "2009-01-15T14:02:00-05:00", rss2Reason},
 };
 
 QList<ReferenceDifference> differencesOf(const QString& feed) {

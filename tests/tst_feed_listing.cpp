@@ -4,6 +4,7 @@
 #include "web/curl_http_request.h"
 #include "web/xml_web.h"
 
+#include <QStringEncoder>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -89,6 +90,40 @@ private Q_SLOTS:
         QVERIFY(listing.failureText().isEmpty());
         QCOMPARE(listing.rows.size(), size_t(1));
         QCOMPARE(listing.rows[0].title, std::string_view("Caf\xc3\xa9"));
+    }
+
+    // A feed that names no encoding lists its titles in the one it is written in.
+    void feedsInAnUndeclaredEncodingListTheirTitles_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");
+
+        const auto feed = [](const QByteArray& title) {
+            return "<rss version=\"2.0\"><channel><title>Blog</title><item><title>" + title +
+                   "</title><link>http://blog.example/1</link></item></channel></rss>";
+        };
+        const auto utf16 = [&feed](QStringConverter::Encoding encoding) {
+            QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+            return QByteArray(encoder.encode(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_qs +
+                                             QString::fromUtf8(feed("Caf\xc3\xa9 \xe4\xb8\xad"))));
+        };
+        QTest::newRow("EUC-JP")
+            << feed("\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xbf\xa5\xa4\xa5\xc8\xa5\xeb\xa4\xc7\xa4\xb9")
+            << u"日本語のタイトルです"_qs;
+        QTest::newRow("Shift_JIS") << feed("\x93\xfa\x96{\x8c\xea\x82\xcc\x83^\x83"
+                                           "C\x83g\x83\x8b\x82\xc5\x82\xb7")
+                                   << u"日本語のタイトルです"_qs;
+        QTest::newRow("windows-1252") << feed("Caf\xe9 cr\xe8me") << u"Café crème"_qs;
+        QTest::newRow("UTF-16LE without a mark") << utf16(QStringConverter::Utf16LE) << u"Café 中"_qs;
+        QTest::newRow("UTF-16BE without a mark") << utf16(QStringConverter::Utf16BE) << u"Café 中"_qs;
+    }
+
+    void feedsInAnUndeclaredEncodingListTheirTitles() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        const FeedListing listing = listFeedAnswer(answer(200, body, "application/rss+xml"), {});
+        QVERIFY2(listing, qPrintable(listing.failureText()));
+        QCOMPARE(listing.rows.size(), size_t(1));
+        QCOMPARE(QString::fromUtf8(listing.rows[0].title.data(), qsizetype(listing.rows[0].title.size())), title);
     }
 
     // The answer as the web client brings it back, from real servers on 127.0.0.1.

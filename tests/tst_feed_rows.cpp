@@ -1,6 +1,7 @@
 #include "tests/support/shown_rows.h"
 #include "feed/tree_arena.h"
 #include "feed/xml_document.h"
+#include "window/link_policy.h"
 
 #include <QtTest>
 
@@ -128,6 +129,106 @@ private Q_SLOTS:
         QCOMPARE(describe(shownRows(feed)), expected);
     }
 
+    // An item's link as a reader that follows the feed's own rules finds it: relative ones resolved
+    // against xml:base and the feed's address, a missing one taken from a permalink guid.
+    void itemLinksAreAbsoluteAddresses_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("feedAddress");
+        QTest::addColumn<QString>("link");
+
+        const QString address = u"http://blog.example/feeds/main.xml"_qs;
+        const auto withItem = [](const QString& body) {
+            return channel(u"<item><title>T</title>%1</item>"_qs.arg(body));
+        };
+        const auto rss = [](const QString& attributes, const QString& channelAttributes, const QString& item) {
+            return u"<rss version=\"2.0\"%1><channel%2><title>Blog</title>%3</channel></rss>"_qs.arg(
+                attributes, channelAttributes, item);
+        };
+        QTest::newRow("path-absolute link")
+            << withItem(u"<link>/posts/1</link>"_qs) << address << u"http://blog.example/posts/1"_qs;
+        QTest::newRow("relative path, dot segments, query and fragment")
+            << withItem(u"<link> ../2025/./one?a=1&amp;b=2#c </link>"_qs) << address
+            << u"http://blog.example/2025/one?a=1&b=2#c"_qs;
+        QTest::newRow("network-path link takes the feed's scheme")
+            << withItem(u"<link>//cdn.example/p</link>"_qs) << u"https://blog.example/feed"_qs
+            << u"https://cdn.example/p"_qs;
+        QTest::newRow("absolute link kept as written")
+            << withItem(u"<link>https://other.example/a b</link>"_qs) << address << u"https://other.example/a b"_qs;
+        QTest::newRow("no feed address: a relative link as written")
+            << withItem(u"<link>/posts/1</link>"_qs) << QString() << u"/posts/1"_qs;
+        QTest::newRow("xml:base on the channel wins over the address")
+            << rss(QString(), u" xml:base=\"https://base.example/dir/\""_qs, u"<item><link>x</link></item>"_qs)
+            << address << u"https://base.example/dir/x"_qs;
+        QTest::newRow("relative xml:base inherited along root, channel, item and link")
+            << rss(u" xml:base=\"/root/\""_qs, u" xml:base=\"c/\""_qs,
+                   u"<item xml:base=\"i/\"><link xml:base=\"l/\">one</link></item>"_qs)
+            << address << u"http://blog.example/root/c/i/l/one"_qs;
+        QTest::newRow("an item's xml:base is not its sibling's")
+            << rss(QString(), QString(),
+                   u"<item xml:base=\"http://other.example/\"><title>A</title></item><item><link>two</link></item>"_qs)
+            << address << u"http://blog.example/feeds/two"_qs;
+        QTest::newRow("RSS 0.91") << u"<rss version=\"0.91\"><channel><title>Blog</title><item><title>T</title>"
+                                     "<link>1.html</link></item></channel></rss>"_qs
+                                  << address << u"http://blog.example/feeds/1.html"_qs;
+        QTest::newRow("RSS 1.0, under the root's xml:base")
+            << u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\" "
+               "xml:base=\"http://base.example/news/\"><channel><title>Blog</title></channel>"
+               "<item><title>T</title><link>1</link></item></rdf:RDF>"_qs
+            << address << u"http://base.example/news/1"_qs;
+        QTest::newRow("no link: a permalink guid")
+            << withItem(u"<guid>http://blog.example/p/1</guid>"_qs) << address << u"http://blog.example/p/1"_qs;
+        QTest::newRow("an empty link: a permalink guid said so, in any case")
+            << withItem(u"<link/><guid isPermaLink=\" True \">HTTPS://blog.example/p/1</guid>"_qs) << address
+            << u"HTTPS://blog.example/p/1"_qs;
+        QTest::newRow("a guid that is no permalink is no link")
+            << withItem(u"<guid isPermaLink=\"false\">http://blog.example/p/1</guid>"_qs) << address << QString();
+        QTest::newRow("a guid that is no http(s) address is no link")
+            << withItem(u"<guid>urn:uuid:1b2c</guid><guid>http://blog.example/second</guid>"_qs) << address
+            << QString();
+        QTest::newRow("a relative guid is no link") << withItem(u"<guid>/p/1</guid>"_qs) << address << QString();
+        QTest::newRow("the link wins over the guid")
+            << withItem(u"<guid>http://blog.example/guid</guid><link>/link</link>"_qs) << address
+            << u"http://blog.example/link"_qs;
+    }
+
+    void itemLinksAreAbsoluteAddresses() {
+        QFETCH(QString, feed);
+        QFETCH(QString, feedAddress);
+        QFETCH(QString, link);
+        const QList<ShownRow> rows = shownRows(feed, feedAddress);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.last().link, link);
+    }
+
+    // Resolving builds new addresses from feed text; what the window may open of them is still only
+    // an absolute http(s) address.
+    void resolvedLinksStillPassTheLinkPolicy_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("feedAddress");
+        QTest::addColumn<bool>("opens");
+
+        const QString address = u"http://blog.example/feed.xml"_qs;
+        const auto withBase = [](const QString& base, const QString& link) {
+            return u"<rss xml:base=\"%1\"><channel><title>B</title><item><link>%2</link></item></channel></rss>"_qs.arg(
+                base, link);
+        };
+        QTest::newRow("relative against the feed's address") << withBase(u"posts/"_qs, u"1"_qs) << address << true;
+        QTest::newRow("file base") << withBase(u"file:///etc/"_qs, u"passwd"_qs) << address << false;
+        QTest::newRow("javascript base") << withBase(u"javascript:alert(1)//"_qs, u"x"_qs) << address << false;
+        QTest::newRow("relative without address") << withBase(u"/etc/"_qs, u"passwd"_qs) << QString() << false;
+        QTest::newRow("data guid") << channel(u"<item><title>T</title><guid>data:text/html,x</guid></item>"_qs)
+                                   << address << false;
+    }
+
+    void resolvedLinksStillPassTheLinkPolicy() {
+        QFETCH(QString, feed);
+        QFETCH(QString, feedAddress);
+        QFETCH(bool, opens);
+        const QList<ShownRow> rows = shownRows(feed, feedAddress);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(openableLink(rows.first().link).has_value() == opens, qPrintable(rows.first().link));
+    }
+
     void textIsShownPlainOnOneLine_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("shown");
@@ -232,6 +333,16 @@ private Q_SLOTS:
         QTest::newRow("an HTML page is no feed")
             << QStringLiteral("<html><head><title>Oops</title></head><body><p>a & b<br></body></html>") << unavailable;
         QTest::newRow("a feed cut short is no feed") << channel(item(1) + item(2)).left(150) << unavailable;
+        QTest::newRow("three items, then 50,000 unclosed elements")
+            << channel(threeItems() + QStringLiteral("<p>").repeated(50000) + QStringLiteral("deep"))
+            << QStringList{row(1), row(2), row(3)};
+        QTest::newRow("50,000 unclosed elements inside an item")
+            << channel(item(1) +
+                       QStringLiteral("<item><title>Post 2</title><description>%1</description>"
+                                      "<link>http://blog.example/2</link></item>")
+                           .arg(QStringLiteral("<b>").repeated(50000)) +
+                       item(3))
+            << QStringList{row(1), QStringLiteral("2|Post 2||http://blog.example/2"), row(3)};
     }
 
     void illFormedFeedsListTheirItems() {

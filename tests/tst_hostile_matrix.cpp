@@ -216,14 +216,16 @@ private Q_SLOTS:
         listed("21 text hazards", "/text-hazards.xml", 11, 11,
                QStringLiteral("<b>bold</b><img src=\"file:///etc/passwd\"> must show literally"));
         listed("22 hostile dates", "/dates.xml", 18, 18);
-        listed("23 file links", "/file-link.xml", 6, 0);
-        listed("23 script links", "/js-link.xml", 6, 0);
+        // Relative links resolve against the feed's address: a local path or a scheme spoilt by white
+        // space becomes an http address on the feed's own host, and only such ones open.
+        listed("23 file links", "/file-link.xml", 6, 3);
+        listed("23 script links", "/js-link.xml", 6, 1);
         listed("23 other schemes", "/scheme-link.xml", 10, 0);
         // Quotes, back-quotes and "$(" are refused; "|" and a lone "%" open percent-encoded.
         listed("23 shell metacharacters", "/shell-meta.xml", 6, 2);
-        // Of the 45 link cases, absolute http(s) addresses with a host and no user-info open;
-        // relative ones are not resolved against the feed.
-        listed("23 every link case", "/links.xml", 45, 9);
+        // Of the 45 link cases, absolute http(s) addresses with a host and no user-info open, and so
+        // do the relative ones, resolved against the feed's address.
+        listed("23 every link case", "/links.xml", 45, 17);
     }
 
     void everyAnswerEndsAsItMust() {

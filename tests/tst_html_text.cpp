@@ -30,6 +30,17 @@ private Q_SLOTS:
         QTest::newRow("unclosed quote in a tag") << u"a <b title=\"x>y"_qs << u"a <b title=\"x>y"_qs;
         QTest::newRow("unterminated tag shown as written") << u"a <b>c</b> <i d"_qs << u"a c <i d"_qs;
         QTest::newRow("unterminated comment shown as written") << u"a <!-- b <i>c</i>"_qs << u"a <!-- b <i>c</i>"_qs;
+        QTest::newRow("script and style dropped with their source")
+            << u"a<script type=\"text/javascript\">if (x < 1) alert('<b>');</script>b<style>p > i {}</style>c"_qs
+            << u"abc"_qs;
+        QTest::newRow("raw-text tags in any case, end tags with space")
+            << u"a<SCRIPT>x</Script >b<Style media=\"all\">y</STYLE\n>c"_qs << u"abc"_qs;
+        QTest::newRow("an end tag of another name does not end a script")
+            << u"a<script>x</scripts>y</b></script>b"_qs << u"ab"_qs;
+        QTest::newRow("tags whose names only start alike are shown around")
+            << u"a<scripts>b</scripts><styles>c"_qs << u"abc"_qs;
+        QTest::newRow("an unclosed script hides the rest") << u"a <script>alert(1) <b>b</b>"_qs << u"a "_qs;
+        QTest::newRow("a stray script end tag is only a tag") << u"a</script>b"_qs << u"ab"_qs;
     }
 
     void showsWhatABrowserShows() {

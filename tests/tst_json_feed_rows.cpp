@@ -1,4 +1,5 @@
 #include "feed/feed_listing.h"
+#include "web/utf8_validation.h"
 
 #include <QtTest>
 
@@ -69,6 +70,56 @@ private Q_SLOTS:
         QCOMPARE(describe(listed), expected);
     }
 
+    // One string the parser would refuse, or one byte that is not UTF-8, spoils its own string and
+    // nothing else; numbers, which no row needs, spoil nothing. The rows are always valid UTF-8.
+    void aFaultyValueSpoilsOnlyItself_data() {
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QStringList>("expected");
+
+        const auto items = [](const QByteArray& first) {
+            return "{" + version + ",\"items\":[{\"title\":\"" + first + "\"},{\"title\":\"Caf\xc3\xa9\"}]}";
+        };
+        const QString second = u"2|Caf\u00e9||"_qs;
+        QTest::newRow("lone high surrogate")
+            << items("a\\ud800b") << QByteArray() << QStringList{u"1|a\ufffdb||"_qs, second};
+        QTest::newRow("high surrogate at the end")
+            << items("a\\uD800") << QByteArray() << QStringList{u"1|a\ufffd||"_qs, second};
+        QTest::newRow("high surrogate before another escape")
+            << items("\\ud800\\u0041") << QByteArray() << QStringList{u"1|\ufffdA||"_qs, second};
+        QTest::newRow("two high surrogates, then a low one")
+            << items("\\ud800\\ud83d\\ude00") << QByteArray() << QStringList{u"1|\ufffd\U0001F600||"_qs, second};
+        QTest::newRow("lone low surrogate")
+            << items("a\\udc00b") << QByteArray() << QStringList{u"1|a\ufffdb||"_qs, second};
+        QTest::newRow("an escaped backslash makes no escape")
+            << items("a\\\\ud800") << QByteArray() << QStringList{u"1|a\\ud800||"_qs, second};
+        QTest::newRow("a stray byte, unlabelled")
+            << items("caf\xe9 cr\xe8me") << QByteArray() << QStringList{u"1|caf\ufffd cr\ufffdme||"_qs, second};
+        QTest::newRow("a stray byte, labelled UTF-8")
+            << items("caf\xe9") << QByteArray("application/feed+json; charset=utf-8")
+            << QStringList{u"1|caf\ufffd||"_qs, second};
+        QTest::newRow("a sequence cut by the quote, each of its bytes")
+            << items("x\xe2\x80") << QByteArray() << QStringList{u"1|x\ufffd\ufffd||"_qs, second};
+        QTest::newRow("numbers out of range, in and around the items")
+            << "{" + version + ",\"n\":1e400,\"m\":-" + QByteArray(400, '9') +
+                   ",\"items\":[{\"title\":\"T\",\"size\":12345678901234567890123456789e999},"
+                   "{\"title\":\"U\",\"x\":[1E+309,0.5e-400,-0,3.25]}]}"
+            << QByteArray() << QStringList{u"1|T||"_qs, u"2|U||"_qs};
+        QTest::newRow("a byte-order mark before the object")
+            << "\xef\xbb\xbf" + items("A") << QByteArray() << QStringList{u"1|A||"_qs, second};
+    }
+
+    void aFaultyValueSpoilsOnlyItself() {
+        QFETCH(QByteArray, feed);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QStringList, expected);
+        const FeedListing listed = listing(feed, contentType);
+        QVERIFY2(listed, qPrintable(listed.failureText()));
+        QCOMPARE(describe(listed), expected);
+        for (const FeedRow& row : listed.rows)
+            QVERIFY(isValidUtf8(row.title) && isValidUtf8(row.date) && isValidUtf8(row.link));
+    }
+
     void textThatIsNoJsonFeedSaysSo_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<FeedListing::Failure>("failure");
@@ -82,6 +133,11 @@ private Q_SLOTS:
         QTest::newRow("nested a million deep")
             << "{" + version + ",\"items\":[" + QByteArray(1000000, '[') << FeedListing::Failure::DoesNotParse;
         QTest::newRow("trailing garbage") << "{" + version + "} x" << FeedListing::Failure::DoesNotParse;
+        for (const char* number : {"01", "1.", "-", "1e", "1e+", ".5", "1ee5", "--1"})
+            QTest::newRow(qPrintable(u"a malformed number: %1"_qs.arg(QLatin1String(number))))
+                << "{" + version + ",\"n\":" + number + ",\"items\":[]}" << FeedListing::Failure::DoesNotParse;
+        QTest::newRow("a malformed escape")
+            << "{" + version + ",\"items\":[{\"title\":\"\\u12\"}]}" << FeedListing::Failure::DoesNotParse;
     }
 
     void textThatIsNoJsonFeedSaysSo() {

@@ -94,6 +94,72 @@ private Q_SLOTS:
         QCOMPARE(decodeResponseBody(body, contentType), text);
     }
 
+    // A body that declares no encoding and is not UTF-8: its legacy encoding detected among those of
+    // scripts other than Latin, else windows-1252; UTF-16 without a mark told by its first bytes.
+    void undeclaredEncodingsAreFound_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("EUC-JP")
+            << QByteArray("<t>\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xbf\xa5\xa4\xa5\xc8\xa5\xeb\xa4\xc7\xa4\xb9</t>")
+            << QByteArray("text/xml") << u"<t>日本語のタイトルです</t>"_qs;
+        QTest::newRow("Shift_JIS") << QByteArray("<t>\x93\xfa\x96{\x8c\xea\x82\xcc\x83^\x83"
+                                                 "C\x83g\x83\x8b\x82\xc5\x82\xb7</t>")
+                                   << QByteArray() << u"<t>日本語のタイトルです</t>"_qs;
+        QTest::newRow("GB2312, read as GB18030")
+            << QByteArray(
+                   "<t>\xd5\xe2\xca\xc7\xd2\xbb\xb8\xf6\xd6\xd0\xce\xc4\xb2\xa9\xbf\xcd\xb5\xc4\xb1\xea\xcc\xe2\xa3\xac"
+                   "\xbb\xb6\xd3\xad\xd4\xc4\xb6\xc1\xce\xd2\xc3\xc7\xb5\xc4\xce\xc4\xd5\xc2</t>")
+            << QByteArray() << u"<t>这是一个中文博客的标题，欢迎阅读我们的文章</t>"_qs;
+        QTest::newRow("Big5") << QByteArray("<t>\xa4\xa4\xa4\xe5\xbc\xd0\xc3"
+                                            "D\xb4\xfa\xb8\xd5</t>")
+                              << QByteArray() << u"<t>中文標題測試</t>"_qs;
+        QTest::newRow("EUC-KR, named UHC by the detector")
+            << QByteArray("<t>\xc7\xd1\xb1\xb9\xbe\xee \xc1\xa6\xb8\xf1\xc0\xd4\xb4\xcf\xb4\xd9</t>") << QByteArray()
+            << u"<t>한국어 제목입니다</t>"_qs;
+        QTest::newRow("windows-1251")
+            << QByteArray(
+                   "<t>\xcf\xf0\xe8\xe2\xe5\xf2 \xec\xe8\xf0, \xfd\xf2\xee \xe7\xe0\xe3\xee\xeb\xee\xe2\xee\xea</t>")
+            << QByteArray() << u"<t>Привет мир, это заголовок</t>"_qs;
+        QTest::newRow("KOI8-R")
+            << QByteArray(
+                   "<t>\xf0\xd2\xc9\xd7\xc5\xd4 \xcd\xc9\xd2, \xdc\xd4\xcf \xda\xc1\xc7\xcf\xcc\xcf\xd7\xcf\xcb</t>")
+            << QByteArray() << u"<t>Привет мир, это заголовок</t>"_qs;
+        QTest::newRow("Greek") << QByteArray(
+                                      "<t>\xca\xe1\xeb\xe7\xec\xdd\xf1\xe1 \xea\xfc\xf3\xec\xe5, \xe1\xf5\xf4\xfc\xf2 "
+                                      "\xe5\xdf\xed\xe1\xe9 \xdd\xed\xe1\xf2 \xf4\xdf\xf4\xeb\xef\xf2</t>")
+                               << QByteArray() << u"<t>Καλημέρα κόσμε, αυτός είναι ένας τίτλος</t>"_qs;
+        // The detector takes this for ISO-8859-10.
+        QTest::newRow("Latin text stays windows-1252") << QByteArray("<t>Espa\xf1ol, se\xf1or, M\xfcnchen</t>")
+                                                       << QByteArray() << u"<t>Español, señor, München</t>"_qs;
+        QTest::newRow("windows-1252 quotes")
+            << QByteArray("<t>it\x92s \x93quoted\x94</t>") << QByteArray() << u"<t>it’s “quoted”</t>"_qs;
+        QTest::newRow("too little text to tell: windows-1252")
+            << QByteArray("<t>\xc6\xfc</t>") << QByteArray() << u"<t>Æü</t>"_qs;
+        QTest::newRow("a label is never second-guessed")
+            << QByteArray("<t>\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xbf\xa5\xa4\xa5\xc8\xa5\xeb\xa4\xc7\xa4\xb9</t>")
+            << QByteArray("text/xml; charset=utf-8") << u"<t>ÆüËÜ¸ì¤Î¥¿¥¤¥È¥ë¤Ç¤¹</t>"_qs;
+        QTest::newRow("UTF-16LE without a mark")
+            << QByteArray("<\0?\0x\0m\0l\0?\0>\0\xe9\0-N", 18) << QByteArray() << u"<?xml?>é中"_qs;
+        QTest::newRow("UTF-16BE without a mark") << QByteArray("\0<\0r\0>\0\xe9N-", 10) << QByteArray() << u"<r>é中"_qs;
+        QTest::newRow("UTF-16LE without a mark, white space first, a wrong label")
+            << QByteArray("\n\0<\0a\0/\0>\0", 10) << QByteArray("text/xml; charset=utf-8") << u"\n<a/>"_qs;
+        QTest::newRow("UTF-16LE JSON without a mark") << QByteArray("{\0}\0", 4) << QByteArray() << u"{}"_qs;
+        QTest::newRow("UTF-32LE without a mark is not UTF-16")
+            << QByteArray("<\0\0\0a\0\0\0", 8) << QByteArray() << QString::fromUtf8(QByteArray("<\0\0\0a\0\0\0", 8));
+        QTest::newRow("a zero after a letter is not UTF-16")
+            << QByteArray("a\0b\0", 4) << QByteArray() << QString::fromUtf8(QByteArray("a\0b\0", 4));
+    }
+
+    void undeclaredEncodingsAreFound() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, text);
+        QCOMPARE(decodeResponseBody(body, contentType), text);
+        QCOMPARE(QString::fromUtf8(decodeResponseBodyToUtf8(body, contentType)), text);
+    }
+
     // The check reads the bytes in blocks; each sequence is tried at every place in and across them,
     // after plain ASCII and after other non-ASCII text, with tails of several lengths.
     void utf8CheckAgreesWithTheDecoderAtEveryOffset_data() {

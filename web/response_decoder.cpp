@@ -1,5 +1,6 @@
 #include "web/response_decoder.h"
 
+#include "web/encoding_detector.h"
 #include "web/utf8_validation.h"
 
 #include <QHash>
@@ -8,14 +9,28 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 
 namespace {
 
-enum class Encoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Windows1252, Replacement, UserDefined, Other };
+// Undeclared is UTF-8 that nothing names: when it does not decode, its legacy encoding is detected.
+enum class Encoding {
+    Utf8,
+    Undeclared,
+    Utf16LE,
+    Utf16BE,
+    Utf32LE,
+    Utf32BE,
+    Windows1252,
+    Replacement,
+    UserDefined,
+    Other
+};
 
 struct Detected {
     Encoding encoding;
@@ -35,6 +50,28 @@ std::optional<Detected> detectBom(const QByteArray& body) {
         return Detected{Encoding::Utf16LE, {}, 2};
     if (body.startsWith("\xFE\xFF"))
         return Detected{Encoding::Utf16BE, {}, 2};
+    return std::nullopt;
+}
+
+// UTF-16 without a byte-order mark, told by its first two characters as XML tells it: ASCII, each
+// beside a zero byte, the first the "<" of a declaration or a tag (or "{" of JSON, or white space).
+// No ASCII-compatible text starts so, and read as UTF-8 its NULs would be dropped and every
+// character past ASCII shown as others.
+std::optional<Detected> detectUnmarkedUtf16(const QByteArray& body) {
+    if (body.size() < 4)
+        return std::nullopt;
+    const auto asciiAt = [&body](qsizetype at) {
+        const auto byte = static_cast<unsigned char>(body[at]);
+        return byte != 0 && byte < 0x80;
+    };
+    const auto startsText = [&body](qsizetype at) {
+        const char c = body[at];
+        return c == '<' || c == '{' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    };
+    if (startsText(0) && body[1] == 0 && asciiAt(2) && body[3] == 0)
+        return Detected{Encoding::Utf16LE};
+    if (body[0] == 0 && startsText(1) && body[2] == 0 && asciiAt(3))
+        return Detected{Encoding::Utf16BE};
     return std::nullopt;
 }
 
@@ -183,6 +220,36 @@ QString decodeUtf8OrWindows1252(QByteArrayView bytes) {
     return decoder.hasError() ? decodeWindows1252(bytes) : text;
 }
 
+// The encodings a detector's answer may pick for text that declares none: those of scripts other
+// than Latin. Among the Latin ones it guesses no better than chance on a feed's few accented letters
+// (a windows-1252 "España" comes back as ISO-8859-10), so windows-1252, the commonest, stays theirs.
+const char* const detectableEncodings[] = {"IBM866", "ISO-8859-5",   "ISO-8859-6", "ISO-8859-7", "ISO-8859-8", "KOI8-R",
+                                           "KOI8-U", "MAC-CYRILLIC", "CP874",      "CP1251",     "CP1253",     "CP1255",
+                                           "CP1256", "GB18030",      "BIG5-HKSCS", "EUC-JP",     "CP932",      "CP949"};
+
+// The detector's names for encodings that the web labels otherwise.
+struct DetectorName {
+    const char* name;
+    const char* label;
+};
+const DetectorName detectorNames[] = {{"uhc", "euc-kr"}, {"mac-cyrillic", "x-mac-cyrillic"}};
+
+// The legacy encoding of text that declares none and is not UTF-8, when the detector names one of
+// the detectable encodings.
+std::optional<Detected> legacyEncodingOf(QByteArrayView bytes) {
+    QByteArray label = detectedEncodingName(bytes).toLower();
+    for (const DetectorName& detector : detectorNames) {
+        if (label == detector.name)
+            label = detector.label;
+    }
+    const std::optional<Detected> detected = encodingForLabel(label);
+    const auto isDetectable = [&detected](const char* name) { return detected->otherName == name; };
+    if (!detected || detected->encoding != Encoding::Other ||
+        std::none_of(std::begin(detectableEncodings), std::end(detectableEncodings), isDetectable))
+        return std::nullopt;
+    return detected;
+}
+
 QString decodeWithQt(QStringConverter::Encoding encoding, QByteArrayView bytes) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
@@ -215,10 +282,24 @@ QString decodeWithIconv(const QByteArray& iconvName, QByteArrayView bytes) {
     return QString::fromUtf8(utf8);
 }
 
+// UTF-8 that nothing declares: as it stands when it decodes, else in the legacy encoding detected,
+// else windows-1252.
+QString decodeUndeclared(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (!decoder.hasError())
+        return text;
+    if (const std::optional<Detected> legacy = legacyEncodingOf(bytes))
+        return decodeWithIconv(legacy->otherName, bytes);
+    return decodeWindows1252(bytes);
+}
+
 QString decodeAs(const Detected& detected, QByteArrayView bytes) {
     switch (detected.encoding) {
     case Encoding::Utf8:
         return decodeUtf8OrWindows1252(bytes);
+    case Encoding::Undeclared:
+        return decodeUndeclared(bytes);
     case Encoding::Utf16LE:
         return decodeWithQt(QStringConverter::Utf16LE, bytes);
     case Encoding::Utf16BE:
@@ -273,18 +354,20 @@ QByteArray encodingOfXmlDeclaration(const QByteArray& body) {
 
 namespace {
 
-// The encoding the body is read in: a byte-order mark, else the content type's charset, else the
-// XML declaration's encoding, else UTF-8 (read as windows-1252 when it does not decode).
+// The encoding the body is read in: a byte-order mark or UTF-16's first bytes, else the content
+// type's charset, else the XML declaration's encoding, else UTF-8 that nothing declares.
 Detected detectEncoding(const QByteArray& body, const QByteArray& contentType) {
     if (const std::optional<Detected> bom = detectBom(body))
         return *bom;
+    if (const std::optional<Detected> utf16 = detectUnmarkedUtf16(body))
+        return *utf16;
     if (const auto labelled = encodingForLabel(charsetOfContentType(contentType)))
         return *labelled;
     // A declaration readable as ASCII cannot be in UTF-16 or UTF-32, whatever it says.
     if (const auto declared = encodingForLabel(encodingOfXmlDeclaration(body));
         declared && declared->encoding != Encoding::Utf16LE && declared->encoding != Encoding::Utf16BE)
         return *declared;
-    return Detected{Encoding::Utf8};
+    return Detected{Encoding::Undeclared};
 }
 
 } // namespace
@@ -294,12 +377,13 @@ QString decodeResponseBody(const QByteArray& body, const QByteArray& contentType
     return decodeAs(detected, QByteArrayView(body).sliced(detected.bomLength));
 }
 
-QByteArray decodeResponseBodyToUtf8(const QByteArray& body, const QByteArray& contentType) {
+QByteArray decodeResponseBodyToUtf8(const QByteArray& body, const QByteArray& contentType, InvalidUtf8 invalid) {
     const Detected detected = detectEncoding(body, contentType);
     QByteArrayView bytes = QByteArrayView(body).sliced(detected.bomLength);
     // The decoder drops a mark right behind the byte-order mark as well; so does this reading.
     const qsizetype marks = detected.bomLength + (detected.bomLength > 0 && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
-    if (detected.encoding == Encoding::Utf8 && isValidUtf8(bytes)) {
+    const bool readAsUtf8 = detected.encoding == Encoding::Utf8 || detected.encoding == Encoding::Undeclared;
+    if (readAsUtf8 && (invalid == InvalidUtf8::KeepAsItStands || isValidUtf8(bytes))) {
         bytes = QByteArrayView(body).sliced(marks);
         return marks == 0 ? body : bytes.toByteArray();
     }
