@@ -6,6 +6,7 @@
 #include "web/curl_internet_transfer.h"
 #include "window/dbus_notifications.h"
 #include "window/desktop_shell_open.h"
+#include "window/program_icon.h"
 #include "window/qt_beep.h"
 #include "window/qt_message_box.h"
 #include "window/qt_tray_icon.h"
@@ -94,6 +95,8 @@ int main(int argc, char* argv[]) {
     // No display name: Qt would append it to every window title, and the main window's caption is
     // the blog's title alone.
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
+    // Message boxes and every other window show the program's icon too.
+    QApplication::setWindowIcon(programIcon());
     // Whatever Qt did not take as its own option (one its platform does not know) is refused too.
     if (QApplication::arguments().size() > 1)
         return refuse(argv[0], QStringLiteral("unknown argument \"%1\"").arg(QApplication::arguments()[1]));

@@ -13,6 +13,7 @@
 #include "window/last_column_fit.h"
 #include "window/list_line.h"
 #include "window/message_box.h"
+#include "window/program_icon.h"
 #include "window/twips.h"
 
 #include <QApplication>
@@ -103,7 +104,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     , platform_(platform) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrin Tovrin 1.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/resources/icon16.png")));
+    setWindowIcon(programIcon());
     setFixedSize(px(6855), px(4905));
     // A fixed white background takes a fixed dark text, readable under a dark palette too.
     QPalette palette = this->palette();
