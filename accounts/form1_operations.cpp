@@ -9,6 +9,7 @@
 #include "window/shell_open.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QListWidget>
 #include <QStandardPaths>
 
@@ -82,5 +83,7 @@ QString Form1::programFolder() const {
 QString Form1::userDataFolder() const {
     if (!platform_.userDataFolder.isEmpty())
         return platform_.userDataFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Named by the program's file name, not by the application name that desktops show.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("tovrin"));
 }

@@ -1,3 +1,4 @@
+#include "common/settings.h"
 #include "reader/branding.h"
 #include "reader/command_line.h"
 #include "reader/main_window.h"
@@ -91,9 +92,13 @@ int main(int argc, char* argv[]) {
         return *status;
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tovrin"));
+    // The name under which desktops list the program where Qt names it: the tray icon's title (as a
+    // StatusNotifierItem and as an X11 tray window) and the windows' class. Its data folder keeps the
+    // short name (Form1::userDataFolder).
+    QApplication::setApplicationName(settings::programTitle());
     // No display name: Qt would append it to every window title, and the main window's caption is
-    // the blog's title alone.
+    // the blog's title alone. The desktop entry gives the program's icon and name to a Wayland
+    // compositor and to the notification service.
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
     // Message boxes and every other window show the program's icon too.
     QApplication::setWindowIcon(programIcon());
