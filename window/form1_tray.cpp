@@ -63,7 +63,9 @@ void Form1::onTrayActivated(TrayActivation activation) {
         QTimer::singleShot(1, this, [this, activation] { onTrayActivated(activation); });
         return;
     }
-    applyTrayAction(tray::actionFor(activation, !isVisible()));
+    const tray::Window standing =
+        !isVisible() ? tray::Window::InTray : (isActiveWindow() ? tray::Window::Active : tray::Window::Shown);
+    applyTrayAction(tray::actionFor(activation, standing));
 }
 
 void Form1::Form_MouseMove(int, int, double X, double) {
@@ -83,6 +85,9 @@ void Form1::applyTrayAction(tray::Action action) {
             raise();
             activateWindow();
         }
+        break;
+    case tray::Action::HideToTray:
+        hide();
         break;
     case tray::Action::Nothing:
         break;
