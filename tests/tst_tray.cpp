@@ -206,7 +206,6 @@ private Q_SLOTS:
         QVERIFY(!stand_ins.tray.shown);
     }
 
-private:
     void theMenuRestoresRefreshesAndQuits() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
@@ -250,6 +249,7 @@ private:
         QCOMPARE(stand_ins.tray.toolTip, QStringLiteral("The Example Blog"));
     }
 
+private:
     static void showLoaded(Form1& window) {
         window.Form_Load();
         window.show();
