@@ -6,7 +6,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # What building and running need, as Debian 12 packages.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    libcurl4-openssl-dev libpugixml-dev rapidjson-dev ca-certificates xdg-utils)
+    libcurl4-openssl-dev libpugixml-dev rapidjson-dev libxcb1-dev ca-certificates xdg-utils)
 # What the tests need beyond that.
 TEST_PACKAGES=(python3 clang-format curl openssl desktop-file-utils appstream dpkg-dev binutils lintian x11-apps
     xvfb xauth openbox trayer xdotool x11-utils libx11-dev dbus-daemon)

@@ -2,6 +2,7 @@
 
 #include "web/painting_wait.h"
 #include "window/tray_notification.h"
+#include "window/x11_window_state.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -95,7 +96,13 @@ void Form1::applyTrayAction(tray::Action action) {
 }
 
 void Form1::restoreWindow() {
-    showNormal();
+    // The window manager must not map the window minimised (see window/x11_window_state.h); the
+    // mark comes first, as leaving the minimised state can map the window at once. Not showNormal():
+    // a maximised window comes back maximised.
+    if (!isVisible())
+        markNormalForNextMap(windowHandle());
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
 }
