@@ -105,6 +105,11 @@ void Form1::restoreWindow() {
     show();
     raise();
     activateWindow();
+    // Window managers minimise a dialog with the window it belongs to (the accounts dialog, a
+    // message box); it comes back with it.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->isVisible() && child->isMinimized())
+            child->setWindowState(child->windowState() & ~Qt::WindowMinimized);
 }
 
 void Form1::Form_Resize() {
