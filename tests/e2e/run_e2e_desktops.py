@@ -276,6 +276,14 @@ class Session:
               f"transient for {owner}, type {kind}, icon {'set' if icon else 'none'}")
         time.sleep(1)  # its first paint
         self.save_screenshot("accounts")
+        # The window manager minimises the dialog with the window; it must come back with it.
+        x.key(window, "ctrl+m")
+        self.hidden()
+        self.click_tray_icon()
+        back = wait_for(lambda: x.is_viewable(window) and x.is_viewable(dialog) and x.wm_state(dialog) == "Normal", 10)
+        check(bool(back),
+              f"{self.name}: the dialog goes to the tray with the window and comes back with it",
+              f"window: {self.describe()}; dialog: WM_STATE {x.wm_state(dialog)}")
         x.key(dialog, "Escape")
         check(bool(wait_for(lambda: not x.is_viewable(dialog), 5)), f"{self.name}: Esc closes the accounts dialog")
 
@@ -383,6 +391,7 @@ class DesktopsTest:
             if not self.results.check(not missing, f"{desktop_class.name}: its programs are installed",
                                       " ".join(missing)):
                 continue
+            began = time.monotonic()
             session = Session(self, desktop_class)
             try:
                 session.run()
@@ -391,6 +400,7 @@ class DesktopsTest:
             except Exception as error:  # a broken step is a failed check, never a hang or a lost summary
                 self.results.check(False, f"{session.name}: the run went on to the end: "
                                           f"{type(error).__name__}: {error}")
+            print(f"{session.name}: checked in {time.monotonic() - began:.0f} s", flush=True)
         if not self.args.desktop or "wayland" in self.args.desktop:
             self.check_wayland()
 

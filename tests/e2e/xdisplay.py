@@ -112,9 +112,10 @@ class Display:
         time.sleep(0.3)
         self.xdotool("key", "--clearmodifiers", keys)
 
-    def screenshot(self):
+    def screenshot(self, rows=None):
+        """The whole screen, or only its first rows (quicker to read)."""
         return Image.from_xwd(subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
-                                             check=True, timeout=30).stdout)
+                                             check=True, timeout=30).stdout, rows)
 
 
 class Image:
@@ -124,9 +125,10 @@ class Image:
         self.width, self.height, self.rows = width, height, rows
 
     @staticmethod
-    def from_xwd(data):
+    def from_xwd(data, rows=None):
         fields = struct.unpack(">25I", data[:100])
         header_size, width, height = fields[0], fields[4], fields[5]
+        height = min(height, rows or height)
         byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
         masks, ncolors = fields[14:17], fields[19]
         if bits_per_pixel not in (24, 32):
@@ -165,6 +167,11 @@ class Image:
             return None
         xs, ys = [x for x, _ in found], [y for _, y in found]
         return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def columns_with(self, matches, x0, y0, x1, y1):
+        """The x of each column of a region that holds a pixel for which matches(r, g, b) holds."""
+        x1, y1 = min(x1, self.width), min(y1, self.height)
+        return [x for x in range(x0, x1) if any(matches(*self.rows[y][x]) for y in range(y0, y1))]
 
     def ink(self, x, y):
         """Whether the pixel stands out from its row's background (the row's most common colour)."""
@@ -227,10 +234,20 @@ class Desktop:
         raise NotImplementedError
 
     def tray_icon(self):
-        """The centre (x, y) of the program's icon in the notification area, found by its colour, or None."""
+        """The centre (x, y) of the program's icon in the notification area, found by its colour, or None.
+        The leftmost icon of the area counts: a task list further right shows the window's icon too."""
         left, top, width, height = self.tray_area()
-        box = self.x.screenshot().find(is_icon_orange, left, top, left + width, top + height)
-        return (box[0] + box[2] // 2, box[1] + box[3] // 2) if box and box[2] >= 6 and box[3] >= 6 else None
+        shot = self.x.screenshot(rows=top + height)
+        columns = shot.columns_with(is_icon_orange, left, top, left + width, top + height)
+        first = columns[:1]
+        for column in columns[1:]:
+            if column - first[-1] > 3:  # the next icon
+                break
+            first.append(column)
+        if len(first) < 6:
+            return None
+        box = shot.find(is_icon_orange, first[0], top, first[-1] + 1, top + height)
+        return (box[0] + box[2] // 2, box[1] + box[3] // 2) if box and box[3] >= 6 else None
 
 
 class OpenboxDesktop(Desktop):
@@ -271,8 +288,8 @@ PANEL_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
     </property>
   </property>
   <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="tasklist"/>
-    <property name="plugin-2" type="string" value="systray"/>
+    <property name="plugin-1" type="string" value="systray"/>
+    <property name="plugin-2" type="string" value="tasklist"/>
   </property>
 </channel>
 """
@@ -280,8 +297,8 @@ XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
 
 
 class XfceDesktop(Desktop):
-    """xfwm4 with xfce4-panel along the top: a task list, then the notification area, which hosts
-    StatusNotifierItems (and X11 tray icons). They talk over the session bus in env, through the
+    """xfwm4 with xfce4-panel along the top: the notification area, which hosts StatusNotifierItems
+    (and X11 tray icons), then a task list. They talk over the session bus in env, through the
     settings daemon xfconfd; the panel reads its layout from a settings file written here, so it
     starts without asking."""
     name = "xfce"
