@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -26,8 +27,9 @@ constexpr int fileBytesRole = Qt::UserRole;
 
 } // namespace
 
-Form2::Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress, QString startingListPath)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+Form2::Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress, QString startingListPath,
+             QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , messages_(messages)
     , listFilePath_(std::move(listFilePath))
     , readPath_(startingListPath.isEmpty() ? listFilePath_ : std::move(startingListPath))
@@ -40,18 +42,22 @@ Form2::Form2(MessageBox& messages, QString listFilePath, QString defaultAccountA
 }
 
 void Form2::createControls() {
-    // Created in tab order: "Add", "Remove", "Close", then the list.
-    Command1 = makeButton(this, "Command1", QStringLiteral("Add"), twipsRect(3720, 240, 1215, 375));
-    Command2 = makeButton(this, "Command2", QStringLiteral("Remove"), twipsRect(3720, 720, 1215, 375));
-    Command7 = makeButton(this, "Command7", QStringLiteral("Close"), twipsRect(3720, 3120, 1215, 375));
+    // Created in tab order, the order in which they are read: the list on the left, then the buttons
+    // from the top. The list, first, has the focus when the dialog opens, so that "Remove" comes after
+    // the entry it removes and no key press adds an entry unasked.
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(twipsRect(120, 270, 3495, 3180));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Command1 = makeButton(this, "Command1", QStringLiteral("Add"), twipsRect(3720, 240, 1215, 375));
+    Command2 = makeButton(this, "Command2", QStringLiteral("Remove"), twipsRect(3720, 720, 1215, 375));
+    Command7 = makeButton(this, "Command7", QStringLiteral("Close"), twipsRect(3720, 3120, 1215, 375));
 
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
     connect(Command7, &QPushButton::clicked, this, &Form2::Command7_Click);
+    // Esc is the dialog's "Close", wherever the focus is.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &Form2::Command7_Click);
 }
 
 void Form2::Form_Load() {

@@ -10,9 +10,10 @@ class MessageBox;
 class QListWidget;
 class QPushButton;
 
-// The accounts dialog: a list of feed addresses kept in the list file. It has no owner window, and it
-// deletes itself when it unloads (closes), saving its list first. Each control is a public member whose
-// objectName is its name.
+// The accounts dialog: a list of feed addresses kept in the list file. It is a dialog of its owner, the
+// main window (above it, with its icon, and no taskbar entry of its own), and it deletes itself when it
+// unloads (closes), saving its list first; Esc closes it as "Close" does. Each control is a public
+// member whose objectName is its name.
 class Form2 : public QWidget {
     Q_OBJECT
 
@@ -20,7 +21,8 @@ public:
     // A dialog whose list is saved to the file at listFilePath and read, until the first save, from
     // startingListPath (the same file when empty), and whose "Add" appends defaultAccountAddress;
     // file failures are told through messages.
-    Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress, QString startingListPath = {});
+    Form2(MessageBox& messages, QString listFilePath, QString defaultAccountAddress, QString startingListPath = {},
+          QWidget* owner = nullptr);
 
     // The dialog's load: appends the entry "Kestrin Internet".
     void Form_Load();

@@ -10,6 +10,7 @@
 #include "window/shell_open.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QListWidget>
 
 namespace {
@@ -43,9 +44,9 @@ void Form1::ShowAccounts() {
     }
     if (!accounts_) {
         const ListFileLocation location = listFileLocation(programFolder(), userDataFolder());
-        accounts_ =
-            new Form2(platform_.messages, location.savePath, settings::defaultAccountAddress(), location.readPath);
-        // A tool window keeps no program running; the dialog must, until it has saved its list.
+        accounts_ = new Form2(platform_.messages, location.savePath, settings::defaultAccountAddress(),
+                              location.readPath, this);
+        // A dialog keeps no program running; this one must, until it has saved its list.
         accounts_->outliveClosingOf(this);
         accounts_->Form_Load();
     }

@@ -9,6 +9,7 @@
 #include "web/curl_internet_transfer.h"
 #include "window/dbus_notifications.h"
 #include "window/desktop_shell_open.h"
+#include "window/program_icon.h"
 #include "window/qt_beep.h"
 #include "window/qt_message_box.h"
 #include "window/qt_tray_icon.h"
@@ -127,11 +128,17 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tovrin"));
+    // The name under which desktops list the program where Qt names it: the tray icon's title (as a
+    // StatusNotifierItem and as an X11 tray window) and the windows' class. Its data folder keeps the
+    // short name (Form1::userDataFolder).
+    QApplication::setApplicationName(settings::programTitle());
     // No display name: Qt would append it to every window title, and the main window's caption is
-    // the blog's title alone.
+    // the blog's title alone. The desktop entry gives the program's icon and name to a Wayland
+    // compositor and to the notification service.
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
     installTranslations(app);
+    // Message boxes and every other window show the program's icon too.
+    QApplication::setWindowIcon(programIcon());
     // Whatever Qt did not take as its own option (one its platform does not know) is refused too.
     if (QApplication::arguments().size() > 1)
         return refuse(argv[0], QStringLiteral("unknown argument \"%1\"").arg(QApplication::arguments()[1]));

@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "text/text_functions.h"
 #include "web/change_watch.h"
+#include "window/banner_group.h"
 #include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
@@ -13,6 +14,7 @@
 #include "window/last_column_fit.h"
 #include "window/list_line.h"
 #include "window/message_box.h"
+#include "window/program_icon.h"
 #include "window/twips.h"
 
 #include <QApplication>
@@ -103,7 +105,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     , platform_(platform) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrin Tovrin 1.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/resources/icon16.png")));
+    setWindowIcon(programIcon());
     setFixedSize(px(6855), px(4905));
     // A fixed white background takes a fixed dark text, readable under a dark palette too.
     QPalette palette = this->palette();
@@ -121,9 +123,10 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     createChangeNotifier();
 }
 
-// An accounts dialog still loaded goes with the window.
+// An accounts dialog still loaded goes with the window, and so does the link list.
 Form1::~Form1() {
     delete accounts_;
+    delete List2;
 }
 
 void Form1::createBanner() {
@@ -131,9 +134,14 @@ void Form1::createBanner() {
     setBannerColours(Label1, Qt::white);
     Label1->setAutoFillBackground(true);
 
-    Label4 = makeLabel<ClickLabel>(this, "Label4", twipsRect(120, 120, 1455, 495), QStringLiteral("Tovrin"));
-    Label5 = makeLabel<ClickLabel>(this, "Label5", twipsRect(1560, 120, 1935, 495), QStringLiteral("RSS"));
-    Label6 = makeLabel<ClickLabel>(this, "Label6", twipsRect(2280, 120, 2055, 495), QStringLiteral("1.0"));
+    // Over the banner's background, at the window's corner: its labels keep the window's coordinates.
+    auto* banner = new BannerGroup(this);
+    banner->setObjectName(QStringLiteral("Banner"));
+    banner->setGeometry(Label1->geometry());
+    Label4 = makeLabel<ClickLabel>(banner, "Label4", twipsRect(120, 120, 1455, 495), QStringLiteral("Tovrin"));
+    Label5 = makeLabel<ClickLabel>(banner, "Label5", twipsRect(1560, 120, 1935, 495), QStringLiteral("RSS"));
+    Label6 = makeLabel<ClickLabel>(banner, "Label6", twipsRect(2280, 120, 2055, 495), QStringLiteral("1.0"));
+    banner->setAccessibleName(QStringList{Label4->text(), Label5->text(), Label6->text()}.join(u' '));
     for (QLabel* label : {static_cast<QLabel*>(Label4), static_cast<QLabel*>(Label5), static_cast<QLabel*>(Label6)})
         label->setFont(bannerFont());
     setBannerColours(Label4, Qt::white);
@@ -192,12 +200,10 @@ void Form1::createStatusStrip() {
 }
 
 void Form1::createHiddenHolders() {
-    // The link list sits below the client area, where it is never seen.
-    List2 = new QListWidget(this);
+    // The link list is no part of the window: never shown, never in its focus chain nor in what a
+    // screen reader reads of it. The window deletes it.
+    List2 = new QListWidget();
     List2->setObjectName(QStringLiteral("List2"));
-    List2->setGeometry(twipsRect(480, 6000, 5775, 645));
-    // Sized one by one, 200,000 links hold up the window's first paint after a listing for seconds.
-    List2->setUniformItemSizes(true);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the program's artwork: the feed icon at 16 to 128 pixels (PNG) and as SVG, and the
-32 x 32 pointing-hand pointer whose fingertip is at (12, 1), where the window puts its hot spot.
+"""Draws the program's artwork: the feed icon at every size a desktop's icon theme asks for (16 to
+256 pixels, PNG) and as SVG, and the 32 x 32 pointing-hand pointer whose fingertip is at (12, 1),
+where the window puts its hot spot.
 
 Standard library only. Shapes are signed distance functions, sampled several times per pixel
 for smooth edges. Run it from anywhere; it writes next to itself.
@@ -12,6 +13,10 @@ import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The sizes of the icon theme's fixed-size folders that panels, menus and docks look in; 16 is
+# drawn pixel by pixel, the others are sampled from the shapes.
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 # Feed icon, in units of the icon's side.
 ICON_CORNER = 0.19
@@ -188,7 +193,7 @@ def icon_svg():
 
 def main():
     write_png(os.path.join(HERE, "icon16.png"), small_icon_rows())
-    for size in (32, 48, 64, 128):
+    for size in ICON_SIZES[1:]:
         rows = render(size, lambda x, y, s=size: icon_colour(x / s, y / s, 1 / s), 4)
         write_png(os.path.join(HERE, f"icon{size}.png"), rows)
     write_png(os.path.join(HERE, "pointer.png"), render(32, pointer_colour, 6))

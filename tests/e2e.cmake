@@ -29,3 +29,13 @@ add_test(NAME e2e
             --feed-server "${CMAKE_CURRENT_SOURCE_DIR}/support/loopback_server.py"
             --notification-server "$<TARGET_FILE:tovrin_notification_server>")
 set_tests_properties(e2e PROPERTIES FIXTURES_REQUIRED e2e_program SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+# Minimise and restore every way, on openbox with trayer and on xfwm4 with xfce4-panel's
+# StatusNotifierItem tray, and the window's AT-SPI tree.
+add_test(NAME e2e_desktops
+    COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_e2e_desktops.py"
+            --program "${e2e_program_dir}/tovrin"
+            --feed-server "${CMAKE_CURRENT_SOURCE_DIR}/support/loopback_server.py"
+            --notification-server "$<TARGET_FILE:tovrin_notification_server>"
+            --icons "${PROJECT_SOURCE_DIR}/resources")
+set_tests_properties(e2e_desktops PROPERTIES FIXTURES_REQUIRED e2e_program SKIP_RETURN_CODE 77 TIMEOUT 900)

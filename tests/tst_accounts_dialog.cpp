@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <csignal>
@@ -451,17 +452,56 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(accounts.path()), (added + "\r\n").toLocal8Bit());
     }
 
-    void tabGoesAddRemoveCloseThenTheList() {
+    void theFocusStartsInTheListAndTabGoesAddRemoveClose() {
         Accounts accounts;
         Form2* dialog = accounts.showAccounts();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        dialog->Command1->setFocus();
-        const QList<QWidget*> order{dialog->Command2, dialog->Command7, dialog->List1, dialog->Command1};
+        QCOMPARE(QApplication::focusWidget(), dialog->List1);
+        const QList<QWidget*> order{dialog->Command1, dialog->Command2, dialog->Command7, dialog->List1};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
+    }
+
+    // A dialog of the main window: the window system keeps it above the window and out of the taskbar
+    // (a transient dialog), and it shows the program's icon.
+    void theDialogBelongsToTheMainWindow() {
+        Accounts accounts;
+        accounts.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(accounts.window.get()));
+        Form2* dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), accounts.window.get());
+        QCOMPARE(dialog->windowType(), Qt::Dialog);
+        QVERIFY(dialog->windowHandle());
+        QCOMPARE(dialog->windowHandle()->transientParent(), accounts.window->windowHandle());
+        QVERIFY(!dialog->windowIcon().isNull());
+        QCOMPARE(dialog->windowIcon().cacheKey(), accounts.window->windowIcon().cacheKey());
+        QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
+    void escClosesTheDialogAsCloseDoes_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("focus in the list") << "List1";
+        QTest::newRow("focus on Add") << "Command1";
+        QTest::newRow("focus on Close") << "Command7";
+    }
+    void escClosesTheDialogAsCloseDoes() {
+        QFETCH(QString, focused);
+        Accounts accounts;
+        QVERIFY(writeBytes(accounts.path(), "a\r\n"));
+        QPointer<Form2> dialog = accounts.showAccounts();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        dialog->Command1->click();
+        QWidget* widget = dialog->findChild<QWidget*>(focused);
+        QVERIFY(widget);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(fileBytes(accounts.path()), ("a\r\n" + added + "\r\n").toLocal8Bit());
     }
 
     void faultsDuringTheSaveLeaveTheOldFileAndTheEntries_data() {

@@ -76,16 +76,34 @@ private Q_SLOTS:
         QCOMPARE(shown.body, u"Newest news\nOlder news"_qs);
         QCOMPARE(shown.appIcon, ChangeNotifier::iconName());
         QCOMPARE(shown.replacesId, 0u);
-        QCOMPARE(shown.actions, (QStringList{u"default"_qs, u"Open"_qs, u"open"_qs, u"Open"_qs, u"show-window"_qs,
-                                             u"Show window"_qs}));
         QVERIFY(s->tray.messages.isEmpty());
     }
 
-    void aServerWithoutActionsGetsOnlyTheDefaultOne() {
-        auto s = setUp({u"body"_qs});
-        s->notifier->announce(u"A Blog"_qs, twoNewItems);
+    // A service may show the click on the notification as a button of its own: no two actions share
+    // a label, and the click's label says what it does.
+    void eachActionHasALabelOfItsOwn_data() {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QVector<ShownRow>>("rows");
+        QTest::addColumn<QStringList>("actions");
+        const QStringList withActions{u"actions"_qs, u"body"_qs};
+        QTest::newRow("a new item: the click opens it, and the window has its own action")
+            << withActions << twoNewItems
+            << QStringList{u"default"_qs, u"Open"_qs, u"show-window"_qs, u"Show window"_qs};
+        QTest::newRow("no new item: the click shows the window")
+            << withActions << QVector<ShownRow>() << QStringList{u"default"_qs, u"Show window"_qs};
+        QTest::newRow("a refused link: the click shows the window")
+            << withActions << refusedLink << QStringList{u"default"_qs, u"Show window"_qs};
+        QTest::newRow("a service without actions gets only the click")
+            << QStringList{u"body"_qs} << twoNewItems << QStringList{u"default"_qs, u"Open"_qs};
+    }
+    void eachActionHasALabelOfItsOwn() {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QVector<ShownRow>, rows);
+        QFETCH(QStringList, actions);
+        auto s = setUp(capabilities);
+        s->notifier->announce(u"A Blog"_qs, rows);
         QTRY_COMPARE(s->server->received.size(), 1);
-        QCOMPARE(s->server->received.first().actions, (QStringList{u"default"_qs, u"Open"_qs}));
+        QCOMPARE(s->server->received.first().actions, actions);
     }
 
     // A server that shows links or images reads their tags even without the rest of the markup.
@@ -121,10 +139,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("windowShown");
         QTest::newRow("default opens the newest item")
             << twoNewItems << u"default"_qs << QStringList{u"http://blog.example/newest"_qs} << 0;
-        QTest::newRow("Open opens the newest item")
-            << twoNewItems << u"open"_qs << QStringList{u"http://blog.example/newest"_qs} << 0;
         QTest::newRow("Show window") << twoNewItems << u"show-window"_qs << QStringList() << 1;
-        QTest::newRow("a refused link opens nothing") << refusedLink << u"default"_qs << QStringList() << 0;
+        QTest::newRow("a refused link opens nothing and shows the window")
+            << refusedLink << u"default"_qs << QStringList() << 1;
+        QTest::newRow("an action not offered does nothing") << twoNewItems << u"open"_qs << QStringList() << 0;
         QTest::newRow("without a new item, default shows the window")
             << QVector<ShownRow>() << u"default"_qs << QStringList() << 1;
         QTest::newRow("an unknown action does nothing") << twoNewItems << u"delete"_qs << QStringList() << 0;

@@ -4,8 +4,10 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
@@ -112,7 +114,6 @@ private Q_SLOTS:
         QTest::newRow("Label9") << "Label9" << QRect(8, 307, 41, 17);
         QTest::newRow("Labelx") << "Labelx" << QRect(56, 307, 153, 17);
         QTest::newRow("Label3") << "Label3" << QRect(216, 307, 231, 13);
-        QTest::newRow("List2, below the client area") << "List2" << QRect(32, 400, 385, 43);
     }
     void controlsSitAtTheirDesignedPlaces() {
         QFETCH(QString, name);
@@ -121,6 +122,32 @@ private Q_SLOTS:
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform());
         QCOMPARE(control(window, name)->geometry(), place);
+    }
+
+    // The link list holds the rows' links and nothing the user meets: no widget of the window, it
+    // cannot take the focus or show, and screen readers never see it.
+    void theLinkListIsNoPartOfTheWindow() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.List2);
+        QVERIFY(!window.List2->parent());
+        QVERIFY(!window.List2->isVisible());
+        QVERIFY(!window.findChild<QListWidget*>());
+    }
+
+    // A screen reader reads the banner's three words as one name, and none of them alone.
+    void theBannerReadsAsOneName() {
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        auto* banner = control(window, QStringLiteral("Banner"));
+        QCOMPARE(banner->accessibleName(), QStringLiteral("Tovrin RSS 1.0"));
+        QCOMPARE(banner->geometry(), control(window, QStringLiteral("Label1"))->geometry());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(banner);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Tovrin RSS 1.0"));
+        QCOMPARE(read->childCount(), 0);
     }
 
     void labelsCarryTheirDesignTimeTextsAndColours_data() {

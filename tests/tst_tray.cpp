@@ -10,6 +10,7 @@
 
 Q_DECLARE_METATYPE(TrayActivation)
 Q_DECLARE_METATYPE(tray::Action)
+Q_DECLARE_METATYPE(tray::Window)
 
 namespace {
 
@@ -59,21 +60,26 @@ private Q_SLOTS:
 
     void eachActivationGoesStraightToItsAction_data() {
         QTest::addColumn<TrayActivation>("activation");
-        QTest::addColumn<bool>("windowHidden");
+        QTest::addColumn<tray::Window>("window");
         QTest::addColumn<tray::Action>("expected");
-        QTest::newRow("double click, hidden") << TrayActivation::DoubleClick << true << tray::Action::Restore;
-        QTest::newRow("double click, shown") << TrayActivation::DoubleClick << false << tray::Action::Restore;
-        QTest::newRow("single click, hidden") << TrayActivation::Trigger << true << tray::Action::Restore;
-        QTest::newRow("single click, shown") << TrayActivation::Trigger << false << tray::Action::Nothing;
-        QTest::newRow("right click") << TrayActivation::Context << true << tray::Action::BringToFront;
-        QTest::newRow("middle click") << TrayActivation::MiddleClick << true << tray::Action::Nothing;
-        QTest::newRow("unknown") << TrayActivation::Unknown << true << tray::Action::Nothing;
+        using tray::Window;
+        QTest::newRow("double click, in the tray")
+            << TrayActivation::DoubleClick << Window::InTray << tray::Action::Restore;
+        QTest::newRow("double click, active") << TrayActivation::DoubleClick << Window::Active << tray::Action::Restore;
+        QTest::newRow("single click, in the tray")
+            << TrayActivation::Trigger << Window::InTray << tray::Action::Restore;
+        QTest::newRow("single click, behind another window")
+            << TrayActivation::Trigger << Window::Shown << tray::Action::Restore;
+        QTest::newRow("single click, active") << TrayActivation::Trigger << Window::Active << tray::Action::HideToTray;
+        QTest::newRow("right click") << TrayActivation::Context << Window::InTray << tray::Action::BringToFront;
+        QTest::newRow("middle click") << TrayActivation::MiddleClick << Window::Active << tray::Action::Nothing;
+        QTest::newRow("unknown") << TrayActivation::Unknown << Window::InTray << tray::Action::Nothing;
     }
     void eachActivationGoesStraightToItsAction() {
         QFETCH(TrayActivation, activation);
-        QFETCH(bool, windowHidden);
+        QFETCH(tray::Window, window);
         QFETCH(tray::Action, expected);
-        QCOMPARE(tray::actionFor(activation, windowHidden), expected);
+        QCOMPARE(tray::actionFor(activation, window), expected);
     }
 
     void aNotificationNumberInTheMouseMoveRestoresOnlyFor515_data() {
@@ -163,12 +169,19 @@ private Q_SLOTS:
         }
     }
 
-    void singleClickOnAShownWindowChangesNothing() {
+    // The click a StatusNotifierItem tray reports toggles the window between the screen and the tray.
+    void aSingleClickHidesTheActiveWindowAndTheNextBringsItBack() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
         showLoaded(window);
-        stand_ins.tray.activate(TrayActivation::Trigger);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         stand_ins.tray.activate(TrayActivation::Context);
+        QVERIFY(window.isVisible());
+        stand_ins.tray.activate(TrayActivation::Trigger);
+        QVERIFY(!window.isVisible());
+        QVERIFY(stand_ins.tray.shown);
+        stand_ins.tray.activate(TrayActivation::Trigger);
         QVERIFY(window.isVisible());
         QCOMPARE(window.windowState(), Qt::WindowNoState);
     }
@@ -193,7 +206,6 @@ private Q_SLOTS:
         QVERIFY(!stand_ins.tray.shown);
     }
 
-private:
     void theMenuRestoresRefreshesAndQuits() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform(offlineBranding));
@@ -237,6 +249,7 @@ private:
         QCOMPARE(stand_ins.tray.toolTip, QStringLiteral("The Example Blog"));
     }
 
+private:
     static void showLoaded(Form1& window) {
         window.Form_Load();
         window.show();

@@ -10,7 +10,6 @@
 namespace {
 
 const QString defaultAction = QStringLiteral("default");
-const QString openAction = QStringLiteral("open");
 const QString showWindowAction = QStringLiteral("show-window");
 
 // Whether the service may read markup in the body: one that shows links or images reads their
@@ -68,13 +67,18 @@ void ChangeNotifier::announce(const QString& blogTitle, const QVector<ShownRow>&
 
 void ChangeNotifier::notifyWith(const QStringList& capabilities, const Texts& texts) {
     const ChangeMessage& message = readsMarkup(capabilities) ? texts.escaped : texts.plain;
+    // A click on the notification opens the newest new item, or shows the window when there is none
+    // to open. Some services show the click as a button with its label beside the other actions, so
+    // each label stands for one thing: "Show window" is offered apart only when the click opens.
+    const bool clickOpens = openableLink(message.link).has_value();
     DesktopNotification notification{
-        message.summary, message.body, iconName(), {defaultAction, QStringLiteral("Open")}, shownId_};
-    if (capabilities.contains(QStringLiteral("actions"))) {
-        if (openableLink(message.link))
-            notification.actions << openAction << QStringLiteral("Open");
+        message.summary,
+        message.body,
+        iconName(),
+        {defaultAction, clickOpens ? QStringLiteral("Open") : QStringLiteral("Show window")},
+        shownId_};
+    if (clickOpens && capabilities.contains(QStringLiteral("actions")))
         notification.actions << showWindowAction << QStringLiteral("Show window");
-    }
     const QPointer<ChangeNotifier> self(this);
     notifications_->notify(notification, [self, texts](std::optional<quint32> id) {
         if (!self)
@@ -103,15 +107,15 @@ void ChangeNotifier::onAction(quint32 id, const QString& action) {
         showWindow_();
         return;
     }
-    if (action == defaultAction || action == openAction)
+    if (action == defaultAction)
         openShown(shownLink_);
 }
 
-// A change without a new item has no link: its message leads to the window. A link that the link
-// check refuses opens nothing.
+// A change without a new item has no link, and a link that the link check refuses is never opened:
+// the message then leads to the window.
 void ChangeNotifier::openShown(const QString& link) {
-    if (link.isEmpty())
-        showWindow_();
-    else if (const std::optional<QString> address = openableLink(link))
+    if (const std::optional<QString> address = openableLink(link))
         shell_.open(*address);
+    else
+        showWindow_();
 }

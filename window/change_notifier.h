@@ -16,7 +16,8 @@ class TrayIcon;
 // Tells the user of a change of the feed: one desktop notification that a later change replaces,
 // or the tray icon's balloon where no notification service answers, or nothing where there is no
 // tray either. Clicking the notification or the balloon opens the newest new item's link if the
-// link check lets it; "Show window" shows the window. Nothing here waits or shows an error.
+// link check lets it, and shows the window otherwise; "Show window" shows the window. Nothing here
+// waits or shows an error.
 class ChangeNotifier : public QObject {
     Q_OBJECT
 

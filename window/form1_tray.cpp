@@ -2,6 +2,7 @@
 
 #include "web/painting_wait.h"
 #include "window/tray_notification.h"
+#include "window/x11_window_state.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -63,7 +64,9 @@ void Form1::onTrayActivated(TrayActivation activation) {
         QTimer::singleShot(1, this, [this, activation] { onTrayActivated(activation); });
         return;
     }
-    applyTrayAction(tray::actionFor(activation, !isVisible()));
+    const tray::Window standing =
+        !isVisible() ? tray::Window::InTray : (isActiveWindow() ? tray::Window::Active : tray::Window::Shown);
+    applyTrayAction(tray::actionFor(activation, standing));
 }
 
 void Form1::Form_MouseMove(int, int, double X, double) {
@@ -84,15 +87,29 @@ void Form1::applyTrayAction(tray::Action action) {
             activateWindow();
         }
         break;
+    case tray::Action::HideToTray:
+        hide();
+        break;
     case tray::Action::Nothing:
         break;
     }
 }
 
 void Form1::restoreWindow() {
-    showNormal();
+    // The window manager must not map the window minimised (see window/x11_window_state.h); the
+    // mark comes first, as leaving the minimised state can map the window at once. Not showNormal():
+    // a maximised window comes back maximised.
+    if (!isVisible())
+        markNormalForNextMap(windowHandle());
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
+    // Window managers minimise a dialog with the window it belongs to (the accounts dialog, a
+    // message box); it comes back with it.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->isVisible() && child->isMinimized())
+            child->setWindowState(child->windowState() & ~Qt::WindowMinimized);
 }
 
 void Form1::Form_Resize() {

@@ -1,5 +1,6 @@
 #include "window/qt_tray_icon.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -40,8 +41,16 @@ bool QtTrayIcon::isAvailable() const {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+// Qt looks for a StatusNotifierItem host once, when the icon is made. Without one it falls back to
+// the X11 tray and, when shown, watches for an X11 tray to appear, which on an X display can still
+// happen (a panel starting late). Elsewhere (Wayland) there is no X11 tray to wait for, and the
+// watch only ends in Qt's warning about a signal the platform does not have.
+bool QtTrayIcon::canEverShow() const {
+    return isAvailable() || QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 void QtTrayIcon::add(const TrayIconData& data) {
-    if (icon_->isVisible())
+    if (icon_->isVisible() || !canEverShow())
         return;
     icon_->setIcon(data.hIcon);
     icon_->setToolTip(data.szTip);

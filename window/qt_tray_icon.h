@@ -23,6 +23,8 @@ public:
     void setToolTip(const QString& text) override;
 
 private:
+    bool canEverShow() const;
+
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::function<void(TrayActivation)> handler_;

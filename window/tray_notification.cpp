@@ -25,14 +25,14 @@ Action actionFor(int message) {
     }
 }
 
-Action actionFor(TrayActivation activation, bool windowHidden) {
+Action actionFor(TrayActivation activation, Window window) {
     switch (activation) {
     case TrayActivation::DoubleClick:
         return Action::Restore;
     case TrayActivation::Context:
         return Action::BringToFront;
     case TrayActivation::Trigger:
-        return windowHidden ? Action::Restore : Action::Nothing;
+        return window == Window::Active ? Action::HideToTray : Action::Restore;
     case TrayActivation::MiddleClick:
     case TrayActivation::Unknown:
         break;

@@ -23,6 +23,18 @@ enum class Action {
     Restore,
     // To the front only; state and visibility stay.
     BringToFront,
+    // Hidden to the tray, as a minimise hides it.
+    HideToTray,
+};
+
+// How the main window stands when its tray icon is activated.
+enum class Window {
+    // Hidden in the tray.
+    InTray,
+    // On the screen, but another window has the focus.
+    Shown,
+    // On the screen with the focus.
+    Active,
 };
 
 // The mouse-message number carried by X: X itself in pixel scale mode, otherwise X divided by the
@@ -33,8 +45,8 @@ int messageNumber(double x, int scaleMode, double twipsPerPixelX);
 Action actionFor(int message);
 
 // What the window does for an activation as Qt reports it: a double click restores, a right click
-// brings to the front. A single click (all that StatusNotifierItem trays report) counts as a double
-// click while the window is hidden, so the window can always come back.
-Action actionFor(TrayActivation activation, bool windowHidden);
+// brings to the front. A single click (all that StatusNotifierItem trays report) toggles: it hides
+// the active window to the tray, and restores it otherwise, so the window can always come back.
+Action actionFor(TrayActivation activation, Window window);
 
 } // namespace tray

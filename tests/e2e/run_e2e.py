@@ -532,7 +532,9 @@ class EndToEnd:
               f"{time.monotonic() - launched:.2f} s")
 
     def boxes(self, x, program):
-        return [w for w in x.windows_of(program.pid, visible_only=True) if x.title(w) == BOX_TITLE]
+        # Dialogs only: the tray icon's window bears the program's title too.
+        return [w for w in x.windows_of(program.pid, visible_only=True) if x.title(w) == BOX_TITLE
+                and "_NET_WM_WINDOW_TYPE_DIALOG" in x.run("xprop", "-id", str(w), "_NET_WM_WINDOW_TYPE")]
 
     def check_outage(self, desktop, window, program, server, bells):
         """Several failed ticks show one box; F5 meanwhile says why the feed is unavailable; the first

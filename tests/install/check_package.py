@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-ICON_SIZES = (16, 32, 48, 64, 128)
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 RUNTIME_ONLY = ("qt6-qpa-plugins", "xdg-utils")  # loaded or started at run time, not linked
 
 failures = []
