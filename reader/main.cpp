@@ -1,3 +1,4 @@
+#include "common/settings.h"
 #include "reader/branding.h"
 #include "reader/command_line.h"
 #include "reader/display_check.h"
@@ -89,6 +90,28 @@ QString instanceSocketPath(const QStringList& arguments) {
     return QDir(runtimeFolder).filePath(name);
 }
 
+// Asks a running instance to show its window: the status to end with when this start should end,
+// nullopt when it is to run.
+std::optional<int> answerByRunningInstance(SingleInstance& instance, const char* argv0) {
+    const QByteArray program = programNameOf(argv0);
+    switch (instance.askRunningInstanceOrListen()) {
+    case SingleInstance::Start::Shown:
+        return 0;
+    case SingleInstance::Start::NotAnswering:
+        std::fprintf(stderr,
+                     "%s: the running %s does not answer (is it stopped or hung?); end it or wait, then start again\n",
+                     program.constData(), settings::programTitle().toLocal8Bit().constData());
+        return 1;
+    case SingleInstance::Start::Unguarded:
+        std::fprintf(stderr, "%s: starting on its own, without looking for a running one: %s\n", program.constData(),
+                     instance.unguardedReason().toLocal8Bit().constData());
+        return std::nullopt;
+    case SingleInstance::Start::Listening:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -112,8 +135,8 @@ int main(int argc, char* argv[]) {
         return refuse(argv[0], QStringLiteral("unknown argument \"%1\"").arg(QApplication::arguments()[1]));
 
     SingleInstance instance(instanceSocketPath(arguments));
-    if (instance.askRunningInstanceOrListen())
-        return 0;
+    if (const std::optional<int> status = answerByRunningInstance(instance, argv[0]))
+        return *status;
 
     DesktopShellOpen shell;
     QtBeep beep;
