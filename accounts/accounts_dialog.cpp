@@ -6,8 +6,6 @@
 #include "window/twips.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -95,7 +93,6 @@ bool Form2::Form_QueryUnload() {
         entries.append({item->text(), item->data(fileBytesRole).toByteArray()});
     }
     for (;;) {
-        QDir().mkpath(QFileInfo(listFilePath_).absolutePath());
         const ListFileResult saved = saveListFile(listFilePath_, entries);
         if (saved) {
             readPath_ = listFilePath_;

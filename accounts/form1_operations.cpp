@@ -3,6 +3,7 @@
 #include "accounts/accounts_dialog.h"
 #include "accounts/list_file.h"
 #include "accounts/list_file_location.h"
+#include "accounts/user_folders.h"
 #include "common/continue_on_error.h"
 #include "reader/item_list_model.h"
 #include "common/settings.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
-#include <QStandardPaths>
 
 namespace {
 
@@ -82,5 +82,5 @@ QString Form1::programFolder() const {
 QString Form1::userDataFolder() const {
     if (!platform_.userDataFolder.isEmpty())
         return platform_.userDataFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return xdgUserDataFolder();
 }

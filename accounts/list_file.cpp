@@ -1,5 +1,7 @@
 #include "accounts/list_file.h"
 
+#include "accounts/user_folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,7 +119,9 @@ FileBytes readRegularFile(const QString& path) {
     if (::stat(name.constData(), &status) != 0) {
         if (errno == ENOENT && isSymbolicLink(path))
             return {{}, *linkRefusal(path)};
-        return {{}, errno == ENOENT ? QString() : systemReason(errno)};
+        // A folder on the way that is a file (ENOTDIR) holds no list either; the save says why it
+        // cannot make the folder.
+        return {{}, errno == ENOENT || errno == ENOTDIR ? QString() : systemReason(errno)};
     }
     if (!S_ISREG(status.st_mode))
         return {{}, notARegularFile(status.st_mode)};
@@ -170,6 +174,36 @@ struct SaveTarget {
     QString path;
     QString refusal;
 };
+
+// Makes the folder that is to hold path and those above it that are missing. Returns why it cannot:
+// the first of them that is not a folder, or that cannot be made, named with the cause.
+std::optional<QString> folderRefusal(const QString& path) {
+    QString existing = QFileInfo(path).absolutePath();
+    QStringList missing;
+    struct stat status {};
+    while (::stat(QFile::encodeName(existing).constData(), &status) != 0) {
+        const int error = errno;
+        const QString above = QFileInfo(existing).absolutePath();
+        // A file on the way (ENOTDIR) shows as the first existing path that is no folder.
+        if ((error != ENOENT && error != ENOTDIR) || above == existing)
+            return QStringLiteral("the folder \"%1\" cannot be reached: %2")
+                .arg(nativePath(existing), systemReason(error));
+        missing.prepend(existing);
+        existing = above;
+    }
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("\"%1\" is not a folder").arg(nativePath(existing));
+    const QString home = homeFolder();
+    for (const QString& folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 || errno == EEXIST)
+            continue;
+        const int error = errno;
+        const char* kind = folder == home ? "the home folder" : "the folder";
+        return QStringLiteral("%1 \"%2\" does not exist and cannot be made: %3")
+            .arg(QLatin1String(kind), nativePath(folder), systemReason(error));
+    }
+    return std::nullopt;
+}
 
 SaveTarget saveTarget(const QString& path) {
     struct stat status {};
@@ -228,6 +262,10 @@ ListFileResult readListFile(const QString& path) {
 }
 
 ListFileResult saveListFile(const QString& path, const QList<ListFileEntry>& entries) {
+    if (path.isEmpty())
+        return {{}, QStringLiteral("Could not save the accounts list: there is no home folder to keep it in.")};
+    if (const std::optional<QString> refusal = folderRefusal(path))
+        return {{}, saveFailure(path, *refusal)};
     const SaveTarget target = saveTarget(path);
     if (!target.refusal.isEmpty())
         return {{}, saveFailure(path, target.refusal)};

@@ -44,12 +44,14 @@ struct ListFileResult {
     explicit operator bool() const { return error.isEmpty(); }
 };
 
-// Reads the list file at path. A missing file is an empty list, not a failure. Only a regular file
-// is read (through symbolic links to one that belongs to the user), without ever waiting on it;
-// anything else, and a file over maxListFileBytes or maxListFileEntries, is a failure.
+// Reads the list file at path. A missing file (or folder) is an empty list, not a failure. Only a
+// regular file is read (through symbolic links to one that belongs to the user), without ever waiting
+// on it; anything else, and a file over maxListFileBytes or maxListFileEntries, is a failure.
 ListFileResult readListFile(const QString& path);
 // Replaces the file at path with entries through a temporary file in the same folder, renamed over the
 // old one only once every byte is written and flushed: on failure the old file keeps its contents.
+// The folders on the way are made first; one that is a file, or that cannot be made, is a failure
+// naming it and the cause. An empty path (no home folder to keep the list in) is a failure too.
 // Through a symbolic link, the file the link names is replaced, and only when it is a regular file
 // that belongs to the user; anything at path other than a regular file or such a link is a failure.
 ListFileResult saveListFile(const QString& path, const QList<ListFileEntry>& entries);

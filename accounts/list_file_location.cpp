@@ -8,7 +8,9 @@ ListFileLocation listFileLocation(const QString& programFolder, const QString& u
     const QString inProgramFolder = listFilePath(programFolder);
     if (QFileInfo(programFolder).isWritable())
         return {inProgramFolder, inProgramFolder};
-    const QString inUserData = listFilePath(userDataFolder);
+    // Without a home folder there is nowhere of the user's to save to: an empty path, which the save
+    // reports as such.
+    const QString inUserData = userDataFolder.isEmpty() ? QString() : listFilePath(userDataFolder);
     const bool savedBefore = QFileInfo::exists(inUserData) || !QFileInfo::exists(inProgramFolder);
     return {savedBefore ? inUserData : inProgramFolder, inUserData};
 }

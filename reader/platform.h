@@ -28,6 +28,6 @@ struct Platform {
     QString programFolder;
     // The desktop's notification service; null where the program tells of changes in the tray only.
     DesktopNotifications* notifications = nullptr;
-    // Where the list file goes otherwise; empty for the user's data folder (QStandardPaths::AppDataLocation).
+    // Where the list file goes otherwise; empty for the user's data folder (xdgUserDataFolder()).
     QString userDataFolder;
 };

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,13 +111,15 @@ struct ProbeRun {
         return writeBytes(path, contents) && QFile::copy(QStringLiteral(ACCOUNTS_CLOSE_PROBE), executable) &&
                ::chmod(qPrintable(probeFolder.path()), 0755) == 0;
     }
-    // Runs the probe, through setpriv when one is given, under a file-size limit when one is given,
-    // with a user data folder when one is given.
-    bool run(const QString& setpriv, int fileSizeLimit, bool killedByTheLimit, const QString& userData = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    ProbeRun() {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("HOME"), probeFolder.path());
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    }
+    // Runs the probe, through setpriv when one is given, under a file-size limit when one is given,
+    // with a user data folder (or "--from-environment") when one is given.
+    bool run(const QString& setpriv, int fileSizeLimit, bool killedByTheLimit, const QString& userData = {}) {
         process.setProcessEnvironment(environment);
         if (fileSizeLimit > 0)
             process.setChildProcessModifier([fileSizeLimit, killedByTheLimit] {
@@ -141,6 +144,7 @@ struct ProbeRun {
     QString path;
     QString executable;
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
 const QByteArray oldFile = "old entry\r\n";
@@ -523,6 +527,70 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(listFilePath(userData)));
         else
             QCOMPARE(fileBytes(listFilePath(userData)), inUserData);
+    }
+
+    // Installed (the program's folder read-only) and run as another user: the list goes to the data
+    // folder the environment gives, and where it cannot, the message names the real place and cause.
+    void theUserDataFolderComesFromTheEnvironment_data() {
+        QTest::addColumn<QStringList>("environment"); // NAME=VALUE, NAME alone to unset; {home} is a home of nobody's
+        QTest::addColumn<QString>("savedTo");         // under {home}; empty when not saved
+        QTest::addColumn<QString>("message");         // the start of the one message; empty for none
+        QTest::newRow("HOME set") << QStringList{u"HOME={home}"_qs} << ".local/share/tovrin/listxml.txt" << QString();
+        QTest::newRow("XDG_DATA_HOME set")
+            << QStringList{u"XDG_DATA_HOME={home}/data"_qs} << "data/tovrin/listxml.txt" << QString();
+        QTest::newRow("a relative XDG_DATA_HOME is ignored") << QStringList{u"HOME={home}"_qs, u"XDG_DATA_HOME=data"_qs}
+                                                             << ".local/share/tovrin/listxml.txt" << QString();
+        QTest::newRow("XDG_DATA_HOME names a file")
+            << QStringList{u"XDG_DATA_HOME={home}/file"_qs} << QString()
+            << "Could not save the accounts list to \"{home}/file/tovrin/listxml.txt\": \"{home}/file\" is not a "
+               "folder.";
+        QTest::newRow("HOME unset: the user database's home, which does not exist")
+            << QStringList{u"HOME"_qs} << QString()
+            << "Could not save the accounts list to \"{nobody's home}/.local/share/tovrin/listxml.txt\": the home "
+               "folder \"{nobody's home}\" does not exist and cannot be made: Permission denied.";
+    }
+    void theUserDataFolderComesFromTheEnvironment() {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, savedTo);
+        QFETCH(QString, message);
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (!canRunAsNobody(setpriv))
+            QSKIP("needs root, setpriv and a temporary folder that other users can enter");
+        const passwd* entry = ::getpwuid(nobody);
+        const QString nobodysHome = entry ? QFile::decodeName(entry->pw_dir) : QString();
+        if (environment.contains(u"HOME"_qs) && (nobodysHome.isEmpty() || QFileInfo::exists(nobodysHome)))
+            QSKIP("needs a user database whose home folder for nobody does not exist");
+        ProbeRun probe;
+        QVERIFY(probe.prepare(oldFile));
+        QVERIFY(::chmod(qPrintable(probe.folder.path()), 0555) == 0);
+        QTemporaryDir home;
+        QVERIFY(writeBytes(home.filePath(u"file"_qs), oldFile));
+        QVERIFY(QProcess::execute(QStringLiteral("chown"), {"-R", "65534:65534", home.path()}) == 0);
+        for (QString setting : environment) {
+            setting.replace(u"{home}"_qs, home.path());
+            if (setting.contains(u'='))
+                probe.environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+            else
+                probe.environment.remove(setting);
+        }
+        message.replace(u"{home}"_qs, home.path()).replace(u"{nobody's home}"_qs, nobodysHome);
+
+        QVERIFY(probe.run(setpriv, 0, false, QStringLiteral("--from-environment")));
+        QCOMPARE(probe.process.exitCode(), 0);
+        const ProbeOutcome outcome = parseProbeOutput(probe.process.readAllStandardOutput());
+        QCOMPARE(fileBytes(probe.path), oldFile);
+        QCOMPARE(fileBytes(home.filePath(u"file"_qs)), oldFile);
+        if (message.isEmpty()) {
+            QCOMPARE(outcome.messages, QStringList());
+            QVERIFY(!outcome.open);
+            QCOMPARE(fileBytes(home.filePath(savedTo)), oldFile + (added + "\r\n").toLocal8Bit());
+            return;
+        }
+        QCOMPARE(outcome.messages.size(), 1);
+        QVERIFY2(outcome.messages.front().startsWith(message), qPrintable(outcome.messages.front()));
+        // The dialog stays, with the entries, for the user to try again or discard them.
+        QVERIFY(outcome.open);
+        QCOMPARE(outcome.entries, (QStringList{"old entry", added}));
     }
 
     void aSaveKilledBeforeTheRenameLeavesTheOldFile() {

@@ -176,6 +176,39 @@ private Q_SLOTS:
             QCOMPARE(fileBytes(targetPath), oldFile);
     }
 
+    // The folders on the way to the file are made by the save; where one cannot be, the failure names
+    // the folder and the cause, and a read there finds no list rather than a failure.
+    void aSaveMakesTheFoldersOnTheWayOrSaysWhyNot_data() {
+        QTest::addColumn<QString>("place");  // under the temporary folder; empty for no place at all
+        QTest::addColumn<QString>("reason"); // empty: saved
+        QTest::newRow("folders that are missing") << "share/tovrin" << QString();
+        QTest::newRow("a file on the way") << "file/tovrin"
+                                           << "\"{folder}/file\" is not a folder";
+        QTest::newRow("a file deeper on the way") << "file/deeper/tovrin"
+                                                  << "\"{folder}/file\" is not a folder";
+        QTest::newRow("no home folder") << QString() << "there is no home folder to keep it in";
+    }
+    void aSaveMakesTheFoldersOnTheWayOrSaysWhyNot() {
+        QFETCH(QString, place);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        writeBytes(folder.filePath(u"file"_qs), oldFile);
+        const QString path = place.isEmpty() ? QString() : listFilePath(folder.filePath(place));
+        reason.replace(u"{folder}"_qs, folder.path());
+
+        const ListFileResult read = readListFile(path);
+        QVERIFY2(read && read.entries.isEmpty(), qPrintable(read.error));
+        const ListFileResult saved = saveListFile(path, typedEntries({"a"}));
+        QCOMPARE(fileBytes(folder.filePath(u"file"_qs)), oldFile);
+        if (reason.isEmpty()) {
+            QVERIFY2(saved, qPrintable(saved.error));
+            QCOMPARE(fileBytes(path), QByteArray("a\r\n"));
+            return;
+        }
+        QVERIFY(!saved);
+        QVERIFY2(saved.error.contains(path) && saved.error.contains(reason), qPrintable(saved.error));
+    }
+
     void aMissingFileIsAnEmptyListAndTheSaveCreatesIt() {
         QTemporaryDir folder;
         const QString path = listFilePath(folder.path());

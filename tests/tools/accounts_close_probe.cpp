@@ -1,10 +1,12 @@
 // Opens the accounts dialog on the list file in the folder given, presses "Add" and then "Close", and
 // prints what the user would then see. Given a user data folder as well, the dialog's file lives where
-// the program puts it for that program folder and data folder. Tests run it as another user or under
+// the program puts it for that program folder and data folder; given "--from-environment", the data
+// folder is the one the program finds in the environment. Tests run it as another user or under
 // resource limits.
 #include "accounts/accounts_dialog.h"
 #include "accounts/list_file.h"
 #include "accounts/list_file_location.h"
+#include "accounts/user_folders.h"
 #include "common/settings.h"
 #include "tests/support/recording_platform.h"
 
@@ -18,13 +20,16 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: accounts_close_probe FOLDER [USER_DATA_FOLDER]\n");
+        std::fprintf(stderr, "usage: accounts_close_probe FOLDER [USER_DATA_FOLDER | --from-environment]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     ListFileLocation location{listFilePath(folder), listFilePath(folder)};
-    if (argc == 3)
-        location = listFileLocation(folder, QString::fromLocal8Bit(argv[2]));
+    if (argc == 3) {
+        const QString userData = QString::fromLocal8Bit(argv[2]);
+        location =
+            listFileLocation(folder, userData == QLatin1String("--from-environment") ? xdgUserDataFolder() : userData);
+    }
     RecordingMessageBox messages;
     QPointer<Form2> dialog =
         new Form2(messages, location.savePath, settings::defaultAccountAddress(), location.readPath);
