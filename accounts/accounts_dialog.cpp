@@ -61,7 +61,8 @@ void Form2::Form_Load() {
 void Form2::readListFile() {
     List1->clear();
     const ListFileResult read = ::readListFile(readPath_);
-    listFileKept_ = !read;
+    listFileKeptBecause_ = read.error;
+    edited_ = false;
     if (!read)
         messages_.show(this, read.error, dialogCaption);
     for (const ListFileEntry& entry : read.entries) {
@@ -72,12 +73,15 @@ void Form2::readListFile() {
 
 void Form2::Command1_Click() {
     List1->addItem(defaultAccountAddress_);
+    edited_ = true;
 }
 
 void Form2::Command2_Click() {
     const QList<QListWidgetItem*> selected = List1->selectedItems();
-    if (!selected.isEmpty())
-        delete selected.front();
+    if (selected.isEmpty())
+        return;
+    delete selected.front();
+    edited_ = true;
 }
 
 void Form2::Command7_Click() {
@@ -85,8 +89,14 @@ void Form2::Command7_Click() {
 }
 
 bool Form2::Form_QueryUnload() {
-    if (listFileKept_)
+    if (!listFileKeptBecause_.isEmpty()) {
+        // Told at the read already; a change that is now lost is told again, with the reason.
+        if (edited_)
+            messages_.show(
+                this, QStringLiteral("The changes to the list are not saved this time.\n\n") + listFileKeptBecause_,
+                dialogCaption);
         return true;
+    }
     QList<ListFileEntry> entries;
     for (int row = 0; row < List1->count(); ++row) {
         const QListWidgetItem* item = List1->item(row);

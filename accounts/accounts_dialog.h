@@ -40,7 +40,8 @@ public:
 
     // Writes the list to the list file, creating its folder. When the file cannot be written, the old
     // file keeps its contents and a question names the file and the reason and offers to try again, to
-    // discard the changes (true: the dialog may unload) or to go back to the dialog (false).
+    // discard the changes (true: the dialog may unload) or to go back to the dialog (false). A file
+    // that must stay as it is (see readListFile) is not written: a changed list is told why.
     bool Form_QueryUnload();
 
     QListWidget* List1 = nullptr;
@@ -61,9 +62,12 @@ private:
     QString listFilePath_;
     QString readPath_;
     QString defaultAccountAddress_;
-    // Set while the list file must stay as it is: one that could not be read, or that is too large,
-    // would lose entries the user never saw; one behind a link to a file not the user's is not ours to write.
-    bool listFileKept_ = false;
+    // Why the list file must stay as it is, as the read told it; empty while the dialog may save it.
+    // One that could not be read, or that is too large, would lose entries the user never saw; one
+    // behind a link to a file not the user's is not ours to write.
+    QString listFileKeptBecause_;
+    // Whether the list was changed since it was read.
+    bool edited_ = false;
     // Held once the main window has closed. Only then: were it held while the main window merely hides
     // in the tray, its release would end the program with the window still there.
     std::optional<QEventLoopLocker> programRunning_;

@@ -237,26 +237,36 @@ private Q_SLOTS:
 
     // The dialog opens at once on whatever stands at the list file's path, tells what it found, and
     // closes without writing over it.
+    // Nothing the dialog did not show is ever lost: a file it cannot read whole is never written, and
+    // a change made in the dialog is told, at the close, not to be saved and why.
     void aFileThatCannotBeReadIsReportedAndNotSavedOver_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("changed");
         QTest::newRow("a directory") << "directory"
-                                     << "it is a directory, not a regular file" << QStringList();
+                                     << "it is a directory, not a regular file" << QStringList() << true;
         QTest::newRow("a named pipe") << "pipe"
-                                      << "it is a named pipe, not a regular file" << QStringList();
+                                      << "it is a named pipe, not a regular file" << QStringList() << true;
         QTest::newRow("a link to an endless device") << "device"
-                                                     << "it is a character device" << QStringList();
+                                                     << "it is a character device" << QStringList() << true;
         QTest::newRow("over 1 MiB") << "large"
-                                    << "it is too large" << QStringList();
+                                    << "it is too large" << QStringList() << true;
+        QTest::newRow("a line longer than the read bound") << "long line"
+                                                           << "it is too large" << QStringList() << true;
+        QTest::newRow("over 10,000 entries") << "many"
+                                             << "it is too large" << QStringList() << true;
+        QTest::newRow("unchanged: told once, at the read") << "large"
+                                                           << "it is too large" << QStringList() << false;
         QTest::newRow("a link to a file of another user: shown, never written")
             << "file of nobody"
-            << "will not be saved: it is a symbolic link to" << QStringList{"old entry"};
+            << "will not be saved: it is a symbolic link to" << QStringList{"old entry"} << true;
     }
     void aFileThatCannotBeReadIsReportedAndNotSavedOver() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         QFETCH(QStringList, shown);
+        QFETCH(bool, changed);
         Accounts accounts;
         QTemporaryDir elsewhere;
         const QString other = elsewhere.filePath(QStringLiteral("list"));
@@ -268,6 +278,10 @@ private Q_SLOTS:
             QVERIFY(QFile::link(characterDevice(elsewhere.path(), "zero", 1, 5), accounts.path()));
         if (kind == u"large")
             QVERIFY(writeBytes(accounts.path(), QByteArray(maxListFileBytes + 1, 'a')));
+        if (kind == u"long line")
+            QVERIFY(writeBytes(accounts.path(), "first\r\n" + QByteArray(maxListFileBytes + 10, 'x') + "\r\nlast\r\n"));
+        if (kind == u"many")
+            QVERIFY(writeBytes(accounts.path(), QByteArray("entry\r\n").repeated(maxListFileEntries + 1)));
         if (kind == u"file of nobody") {
             if (::geteuid() != 0)
                 QSKIP("needs root to give a file to another user");
@@ -284,11 +298,18 @@ private Q_SLOTS:
         const QString message = accounts.stand_ins.messages.shown.front().text;
         QVERIFY2(message.contains(accounts.path()) && message.contains(reason), qPrintable(message));
 
-        // The save is skipped, so the close goes through without a second message.
-        dialog->Command1->click();
+        // The save is skipped and the close goes through; a change is told to be lost, and why.
+        if (changed)
+            dialog->Command1->click();
         dialog->Command7->click();
         QTRY_VERIFY(!dialog);
-        QCOMPARE(accounts.stand_ins.messages.shown.size(), 1);
+        QCOMPARE(accounts.stand_ins.messages.shown.size(), changed ? 2 : 1);
+        if (changed) {
+            const QString told = accounts.stand_ins.messages.shown.back().text;
+            QVERIFY2(told.startsWith(u"The changes to the list are not saved this time.") &&
+                         told.contains(accounts.path()) && told.contains(reason),
+                     qPrintable(told));
+        }
         struct stat after {};
         QCOMPARE(::lstat(qPrintable(accounts.path()), &after), 0);
         QCOMPARE(after.st_mode, before.st_mode);
@@ -474,9 +495,10 @@ private Q_SLOTS:
         QCOMPARE(outcome.open, staysOpen);
         if (staysOpen)
             QCOMPARE(outcome.entries, (QStringList{"old entry", added}));
-        QCOMPARE(outcome.messages.size(), 1);
-        QVERIFY2(outcome.messages.front().contains(probe.path) && outcome.messages.front().contains(reason),
-                 qPrintable(outcome.messages.front()));
+        // A file that could not be read is told of at the read, and the lost change again at the close.
+        QCOMPARE(outcome.messages.size(), staysOpen ? 1 : 2);
+        for (const QString& message : outcome.messages)
+            QVERIFY2(message.contains(probe.path) && message.contains(reason), qPrintable(message));
         QVERIFY(::chmod(qPrintable(probe.path), 0644) == 0);
         QCOMPARE(fileBytes(probe.path), oldFile);
         QCOMPARE(QDir(probe.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listxml.txt"});
