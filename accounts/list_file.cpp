@@ -45,8 +45,22 @@ QString notARegularFile(mode_t mode) {
     return QStringLiteral("it is %1, not a regular file").arg(QLatin1String(kind));
 }
 
+// Whether path lies in folder or below it; both canonical.
+bool isInside(const QString& path, const QString& folder) {
+    return !folder.isEmpty() && path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+// Whether a link's target lies where the user keeps files: the home folder, or the folder of the
+// list itself (the program's folder or the user's data folder), or below either.
+bool isInUsersFolders(const QString& linkPath) {
+    const QString target = QFileInfo(linkPath).canonicalFilePath();
+    return isInside(target, QFileInfo(homeFolder()).canonicalFilePath()) ||
+           isInside(target, QFileInfo(QFileInfo(linkPath).absolutePath()).canonicalFilePath());
+}
+
 // Why a symbolic link at path must not be saved through, or nothing when its target is a regular
-// file of the user's own: a link to someone else's file would let a save rewrite that file.
+// file of the user's own in the user's folders: a link to someone else's file, or to a system file
+// that root owns, would let a save rewrite that file.
 std::optional<QString> linkRefusal(const QString& path) {
     const QString target = QFileInfo(path).symLinkTarget();
     struct stat status {};
@@ -56,6 +70,9 @@ std::optional<QString> linkRefusal(const QString& path) {
         return QStringLiteral("it is a symbolic link to \"%1\", which is not a regular file").arg(nativePath(target));
     if (status.st_uid != ::geteuid())
         return QStringLiteral("it is a symbolic link to \"%1\", a file of another user").arg(nativePath(target));
+    if (!isInUsersFolders(path))
+        return QStringLiteral("it is a symbolic link to \"%1\", outside the home folder and the list's own folder")
+            .arg(nativePath(target));
     return std::nullopt;
 }
 

@@ -53,5 +53,6 @@ ListFileResult readListFile(const QString& path);
 // The folders on the way are made first; one that is a file, or that cannot be made, is a failure
 // naming it and the cause. An empty path (no home folder to keep the list in) is a failure too.
 // Through a symbolic link, the file the link names is replaced, and only when it is a regular file
-// that belongs to the user; anything at path other than a regular file or such a link is a failure.
+// that belongs to the user and lies in the home folder or in the link's own folder (or below);
+// anything at path other than a regular file or such a link is a failure.
 ListFileResult saveListFile(const QString& path, const QList<ListFileEntry>& entries);

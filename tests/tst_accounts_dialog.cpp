@@ -258,6 +258,9 @@ private Q_SLOTS:
                                              << "it is too large" << QStringList() << true;
         QTest::newRow("unchanged: told once, at the read") << "large"
                                                            << "it is too large" << QStringList() << false;
+        QTest::newRow("a link to a file of the user's outside the user's folders: shown, never written")
+            << "own file elsewhere"
+            << "will not be saved: it is a symbolic link to" << QStringList{"old entry"} << true;
         QTest::newRow("a link to a file of another user: shown, never written")
             << "file of nobody"
             << "will not be saved: it is a symbolic link to" << QStringList{"old entry"} << true;
@@ -282,6 +285,11 @@ private Q_SLOTS:
             QVERIFY(writeBytes(accounts.path(), "first\r\n" + QByteArray(maxListFileBytes + 10, 'x') + "\r\nlast\r\n"));
         if (kind == u"many")
             QVERIFY(writeBytes(accounts.path(), QByteArray("entry\r\n").repeated(maxListFileEntries + 1)));
+        if (kind == u"own file elsewhere") {
+            if (QFileInfo(other).canonicalFilePath().startsWith(QDir::homePath() + u'/'))
+                QSKIP("needs a temporary folder outside the home folder");
+            QVERIFY(writeBytes(other, oldFile) && QFile::link(other, accounts.path()));
+        }
         if (kind == u"file of nobody") {
             if (::geteuid() != 0)
                 QSKIP("needs root to give a file to another user");
@@ -314,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(::lstat(qPrintable(accounts.path()), &after), 0);
         QCOMPARE(after.st_mode, before.st_mode);
         QCOMPARE(after.st_size, before.st_size);
-        if (kind == u"file of nobody")
+        if (kind == u"file of nobody" || kind == u"own file elsewhere")
             QCOMPARE(fileBytes(other), oldFile);
     }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,12 +119,17 @@ private Q_SLOTS:
                  qPrintable(read.error));
     }
 
-    // The save replaces the file a link names only when it is a regular file of the user's, and then
-    // atomically: beside the target, with the link left a link.
+    // The save replaces the file a link names only when it is a regular file of the user's in the
+    // user's folders, and then atomically: beside the target, with the link left a link. Root's link
+    // to a system file (/etc/passwd) is one to a file outside them.
     void aSaveGoesThroughALinkOnlyToARegularFileOfTheUser_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("refusal"); // empty: saved
-        QTest::newRow("to a regular file of the user's") << "own file" << QString();
+        QTest::newRow("to a file of the user's beside the link") << "own file beside" << QString();
+        QTest::newRow("to a file of the user's in the home folder") << "own file at home" << QString();
+        QTest::newRow("to a file of the user's outside the home folder and the list's folder")
+            << "own file elsewhere"
+            << "outside the home folder and the list's own folder";
         QTest::newRow("to a file of another user") << "file of nobody"
                                                    << "a file of another user";
         QTest::newRow("to a directory") << "directory"
@@ -140,9 +146,17 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QTemporaryDir folder;
         QTemporaryDir elsewhere;
+        QTemporaryDir home;
+        const QByteArray homeBefore = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", homeBefore); });
         const QString path = listFilePath(folder.path());
         QString targetPath = elsewhere.filePath(u"list"_qs);
-        if (target == u"own file" || target == u"file of nobody")
+        if (target == u"own file beside")
+            targetPath = folder.filePath(u"real-list"_qs);
+        if (target == u"own file at home")
+            targetPath = home.filePath(u"list"_qs);
+        if (target.startsWith(u"own file") || target == u"file of nobody")
             writeBytes(targetPath, oldFile);
         if (target == u"file of nobody" && (::geteuid() != 0 || ::chown(qPrintable(targetPath), 65534, 65534) != 0))
             QSKIP("needs root to give a file to another user");
@@ -152,16 +166,19 @@ private Q_SLOTS:
             QCOMPARE(::mkfifo(qPrintable(targetPath), 0600), 0);
         if (target == u"device")
             targetPath = characterDevice(elsewhere.path(), "null", 1, 3);
-        QVERIFY(QFile::link(targetPath, path));
         const auto everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System;
-        const QStringList besideTheTarget = QDir(elsewhere.path()).entryList(everything);
+        const QString targetFolder = QFileInfo(targetPath).absolutePath();
+        const QStringList besideTheTarget = QDir(targetFolder).entryList(everything);
+        QVERIFY(QFile::link(targetPath, path));
+        const QStringList besideTheLink = QDir(folder.path()).entryList(everything);
         struct stat before {};
         const bool targetExisted = ::lstat(qPrintable(targetPath), &before) == 0;
 
         const ListFileResult saved = saveListFile(path, typedEntries({"a"}));
         QVERIFY(QFileInfo(path).isSymLink());
-        QCOMPARE(QDir(folder.path()).entryList(everything), QStringList{"listxml.txt"});
-        QCOMPARE(QDir(elsewhere.path()).entryList(everything), besideTheTarget);
+        QCOMPARE(QDir(folder.path()).entryList(everything), besideTheLink);
+        if (targetFolder != folder.path())
+            QCOMPARE(QDir(targetFolder).entryList(everything), besideTheTarget);
         if (refusal.isEmpty()) {
             QVERIFY2(saved, qPrintable(saved.error));
             QCOMPARE(fileBytes(targetPath), QByteArray("a\r\n"));
@@ -172,7 +189,7 @@ private Q_SLOTS:
         struct stat after {};
         QCOMPARE(::lstat(qPrintable(targetPath), &after) == 0, targetExisted);
         QCOMPARE(after.st_mode, before.st_mode);
-        if (target == u"file of nobody")
+        if (target != u"missing" && QFileInfo(targetPath).isFile())
             QCOMPARE(fileBytes(targetPath), oldFile);
     }
 
