@@ -17,6 +17,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -374,7 +375,7 @@ private Q_SLOTS:
         QTemporaryDir temporary;
         QVERIFY(::chmod(qPrintable(temporary.path()), 0755) == 0);
         const QString runtime =
-            QDir(temporary.path()).filePath(u"runtime-"_qs + qEnvironmentVariable("USER", u"root"_qs));
+            QDir(temporary.path()).filePath(u"runtime-"_qs + QFile::decodeName(::getpwuid(::geteuid())->pw_name));
         QVERIFY(QDir().mkdir(runtime) && ::chown(qPrintable(runtime), 65534, 65534) == 0 &&
                 ::chmod(qPrintable(runtime), 0700) == 0);
         QFile branding(u":/CUSTOM/101"_qs);
