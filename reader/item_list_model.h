@@ -34,9 +34,10 @@ struct SortState {
 SortState sortAfterHeaderClick(const SortState& current, int columnIndex);
 
 // The rows behind ListView1: columns "Serial", "Message", "Date". The rows' texts stay UTF-8 until a
-// view asks for them. Each row's sort keys are computed once, the first time the rows are ordered
-// by their column: the date as a moment (dates that do not parse go after the others, by text, in
-// either order), the title as a case-insensitive collation key.
+// view asks for them. A date the list reads shows in the user's locale and time zone (short format),
+// with the feed's own text as its tooltip; one it cannot read shows as it stands. Each row's sort keys are computed
+// once, the first time the rows are ordered by their column: the date as a moment (dates that do not parse go after the
+// others, by text, in either order), the title as a case-insensitive collation key.
 class ItemListModel : public QAbstractTableModel {
     Q_OBJECT
 
