@@ -76,10 +76,14 @@ QVariant dateCell(std::string_view date, int role) {
         return textCell(date, role);
     if (role == Qt::ToolTipRole)
         return fromUtf8(date);
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(*moment, Qt::LocalTime), QLocale::ShortFormat);
+    return shownDate(*moment);
 }
 
 } // namespace
+
+QString shownDate(qint64 moment) {
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(moment, Qt::LocalTime), QLocale::ShortFormat);
+}
 
 SortState sortAfterHeaderClick(const SortState& current, int columnIndex) {
     return SortState{columnIndex - 1, 1 - current.SortOrder, true};

@@ -29,6 +29,10 @@ struct SortState {
     bool operator==(const SortState&) const = default;
 };
 
+// How the list shows the moment a date names (milliseconds since 1970 UTC): in the short format of
+// the user's locale, in local time.
+QString shownDate(qint64 moment);
+
 // The sort after a click on the header counted from 1 ("Serial" 1, "Message" 2, "Date" 3): that
 // column becomes the key and the order flips, whichever column was clicked.
 SortState sortAfterHeaderClick(const SortState& current, int columnIndex);

@@ -6,11 +6,12 @@
 #include "common/settings.h"
 #include "text/text_functions.h"
 #include "web/change_watch.h"
+#include "window/anchored_layout.h"
 #include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
 #include "window/cut_off_text_tooltips.h"
-#include "window/last_column_fit.h"
+#include "window/filling_column.h"
 #include "window/list_line.h"
 #include "window/message_box.h"
 #include "window/twips.h"
@@ -25,7 +26,10 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QTimer>
+#include <QStyleOptionHeader>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,16 +99,37 @@ Label* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const
     return label;
 }
 
+// The width a header section needs to show its caption whole with the sort mark beside it.
+int headerWidthFor(const QHeaderView* header, const QString& caption) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = Qt::Horizontal;
+    option.text = caption;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+}
+
+// The width a cell of view needs to show `text` whole, with the margins the style keeps around it.
+int cellWidthFor(const QTreeView* view, const QString& text) {
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return view->fontMetrics().horizontalAdvance(text) + 2 * margin;
+}
+
+// A date as wide as dates come, as the list shows it.
+QString widestShownDate() {
+    return shownDate(QDateTime(QDate(2026, 12, 28), QTime(22, 58, 58)).toMSecsSinceEpoch());
+}
+
 } // namespace
 
 Form1::Form1(const Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , platform_(platform) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrin Tovrin 1.0"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/icon16.png")));
-    setFixedSize(px(6855), px(4905));
+    resize(px(6855), px(4905));
     // A fixed white background takes a fixed dark text, readable under a dark palette too.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -116,6 +141,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     createItemList();
     createStatusStrip();
     createHiddenHolders();
+    followWindowSize();
     connectHandlers();
     createWindowMenu();
     createChangeNotifier();
@@ -166,11 +192,15 @@ void Form1::createItemList() {
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setStretchLastSection(false);
-    ListView1->setColumnWidth(0, px(700));
-    ListView1->setColumnWidth(1, px(3640));
-    ListView1->setColumnWidth(2, px(2500));
+    // The designed widths, where the desktop's font leaves the serial, the date and the captions room.
+    const QHeaderView* header = ListView1->header();
+    ListView1->setColumnWidth(0, std::max({px(700), headerWidthFor(header, QStringLiteral("Serial")),
+                                           cellWidthFor(ListView1, QStringLiteral("99999"))}));
+    ListView1->setColumnWidth(1, std::max(px(3640), headerWidthFor(header, QStringLiteral("Message"))));
+    ListView1->setColumnWidth(2, std::max({px(2500), headerWidthFor(header, QStringLiteral("Date")),
+                                           cellWidthFor(ListView1, widestShownDate())}));
     ListView1->setItemDelegate(new CutOffTextTooltips(ListView1));
-    new LastColumnFit(ListView1);
+    new FillingColumn(ListView1, 1, headerWidthFor(header, QStringLiteral("Message")));
 }
 
 // A flat strip: white like the window, with a one-pixel border in the window's dark text colour.
@@ -206,6 +236,23 @@ void Form1::createHiddenHolders() {
 
     Inet1 = &platform_.transfer;
     watch_ = std::make_unique<ChangeWatch>(*Inet1);
+}
+
+// The controls stand where the design puts them at the window's first size, which is also its
+// smallest. A larger window stretches the banner and the status strip across, keeps the status
+// strip at the bottom and the contact line's text at the right, and gives the list the rest.
+void Form1::followWindowSize() {
+    using Follow = AnchoredLayout::Follow;
+    auto* layout = new AnchoredLayout(size(), this);
+    layout->add(Label1, Follow::Stretch, Follow::Start);
+    for (QWidget* word : {Label4, Label5, Label6})
+        layout->add(word, Follow::Start, Follow::Start);
+    layout->add(Label8, Follow::Stretch, Follow::Start);
+    layout->add(ListView1, Follow::Stretch, Follow::Stretch);
+    layout->add(Label2, Follow::Stretch, Follow::End);
+    layout->add(Label9, Follow::Start, Follow::End);
+    layout->add(Labelx, Follow::Start, Follow::End);
+    layout->add(Label3, Follow::Stretch, Follow::End);
 }
 
 void Form1::connectHandlers() {

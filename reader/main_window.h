@@ -130,6 +130,7 @@ private:
     void createItemList();
     void createStatusStrip();
     void createHiddenHolders();
+    void followWindowSize();
     void connectHandlers();
 
     // The start-up steps after the branding record, in the order Form_Load runs them.

@@ -3,10 +3,12 @@
 #include "common/settings.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
+#include "window/cut_off_text_tooltips.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QStyleOptionHeader>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -82,19 +84,56 @@ private Q_SLOTS:
     }
     void init() { server_.reset(); }
 
-    void windowIsFixedWhiteAndMinimisableOnly() {
+    // Its first size is the smallest it takes; it grows to any size and maximises.
+    void windowStartsAtItsDesignedSizeAndCanBeMaximised() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform());
 
         QCOMPARE(window.size(), QSize(457, 327));
-        QCOMPARE(window.minimumSize(), window.maximumSize());
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestrin Tovrin 1.0"));
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
-        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(window.autoFillBackground());
-        QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
         QVERIFY(window.windowIcon().availableSizes().contains(QSize(16, 16)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(457, 327));
+        QCOMPARE(window.minimumSize(), QSize(457, 327));
+        QCOMPARE(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    }
+
+    // At 900 x 600 the banner and the status strip run across, the strip stays at the bottom, the
+    // list takes the rest and its "Message" column the new width.
+    void controlsFollowTheWindowsSize_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+
+        QTest::newRow("banner") << "Label1" << QRect(0, 0, 900, 49);
+        QTest::newRow("banner name") << "Label4" << QRect(8, 8, 97, 33);
+        QTest::newRow("banner version") << "Label6" << QRect(152, 8, 137, 33);
+        QTest::newRow("site line") << "Label8" << QRect(212, 19, 684, 17);
+        QTest::newRow("item list") << "ListView1" << QRect(0, 48, 900, 530);
+        QTest::newRow("status strip") << "Label2" << QRect(0, 577, 900, 22);
+        QTest::newRow("status caption") << "Label9" << QRect(8, 580, 41, 17);
+        QTest::newRow("stamp") << "Labelx" << QRect(56, 580, 153, 17);
+        QTest::newRow("contact line, its text at the right") << "Label3" << QRect(216, 580, 674, 13);
+        QTest::newRow("List2, still below") << "List2" << QRect(32, 400, 385, 43);
+    }
+    void controlsFollowTheWindowsSize() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QTreeView* list = window.ListView1;
+        const int message = list->columnWidth(1);
+        window.resize(900, 600);
+        QTRY_COMPARE(control(window, name)->geometry(), place);
+        QTRY_COMPARE(list->columnWidth(1), message + 443);
+        QCOMPARE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width());
     }
 
     void controlsSitAtTheirDesignedPlaces_data() {
@@ -303,13 +342,62 @@ private Q_SLOTS:
         const auto* list = control<QTreeView>(window, QStringLiteral("ListView1"));
 
         const QStringList titles{"Serial", "Message", "Date"};
-        const QList<int> widths{46, 242, 166};
         QCOMPARE(list->model()->columnCount(), 3);
-        for (int column = 0; column < 3; ++column) {
+        for (int column = 0; column < 3; ++column)
             QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), titles.at(column));
-            QCOMPARE(list->columnWidth(column), widths.at(column));
-        }
+        // "Serial" is as wide as its caption and the sort mark beside it need.
+        QVERIFY(list->columnWidth(0) >= 46);
+        QCOMPARE(list->columnWidth(1), 242);
+        QCOMPARE(list->columnWidth(2), 166);
         QVERIFY(list->header()->sectionsClickable());
+    }
+
+    // With a larger desktop font the columns widen where the design is too narrow: the captions
+    // show whole beside the sort mark, and so do five-digit serials and the widest dates.
+    void captionsSerialsAndDatesShowWholeInLargerFonts_data() {
+        QTest::addColumn<qreal>("pointSize");
+        QTest::newRow("9 pt") << 9.0;
+        QTest::newRow("13 pt") << 13.0;
+        QTest::newRow("18 pt") << 18.0;
+    }
+    void captionsSerialsAndDatesShowWholeInLargerFonts() {
+        QFETCH(qreal, pointSize);
+        const QFont before = QApplication::font();
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(pointSize);
+        QApplication::setFont(font);
+        {
+            RecordingPlatform stand_ins;
+            Form1 window(stand_ins.platform());
+            FeedRows rows;
+            rows.append({12345, "A title", "Mon, 28 Dec 2026 22:58:58 GMT", "http://a.example/1"});
+            window.itemList()->appendRows(rows);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.ListView1_ColumnClick(1);
+
+            const QHeaderView* header = window.ListView1->header();
+            for (int column = 0; column < 3; ++column) {
+                QStyleOptionHeader option;
+                option.initFrom(header);
+                option.rect =
+                    QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+                option.sortIndicator = QStyleOptionHeader::SortDown;
+                const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+                const QString caption = window.itemList()->headerData(column, Qt::Horizontal).toString();
+                QCOMPARE(header->fontMetrics().elidedText(caption, Qt::ElideRight, label.width()), caption);
+            }
+            const auto* cells = qobject_cast<const CutOffTextTooltips*>(window.ListView1->itemDelegate());
+            for (const int column : {0, 2}) {
+                const QModelIndex cell = window.itemList()->index(0, column);
+                QStyleOptionViewItem option;
+                option.initFrom(window.ListView1);
+                option.widget = window.ListView1;
+                option.rect = window.ListView1->visualRect(cell);
+                QVERIFY2(!cells->isCutOff(option, cell), qPrintable(cell.data().toString()));
+            }
+        }
+        QApplication::setFont(before);
     }
 
     void startUpSwitchesOnFullRowSelection() {
