@@ -72,19 +72,15 @@ QFont statusFont() {
     return layoutFont(QStringLiteral("MS Sans Serif"), 8, 85);
 }
 
-void setTextColour(QLabel* label, const QColor& text) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, text);
-    label->setPalette(palette);
-}
-
-// Text on the black banner. Only the banner's background label fills itself, so the overlapping
-// "RSS" and "1.0" labels never paint over each other's text.
+// Text on the black banner, a pair that reads in every theme. Only the banner's background label
+// fills itself, so the overlapping "RSS" and "1.0" labels never paint over each other's text.
 void setBannerColours(QLabel* label, const QColor& text) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Window, Qt::black);
     label->setPalette(palette);
+    label->setBackgroundRole(QPalette::Window);
+    label->setForegroundRole(QPalette::WindowText);
 }
 
 // Captions are drawn from the top left like the designer's labels, and always as plain text:
@@ -130,11 +126,10 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     setWindowTitle(QStringLiteral("Kestrin Tovrin 1.0"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/icon16.png")));
     resize(px(6855), px(4905));
-    // A fixed white background takes a fixed dark text, readable under a dark palette too.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    setPalette(palette);
+    // White with black text in a light theme as designed, and the theme's own pair of text colours
+    // in any other: the status strip reads like the list above it.
+    setBackgroundRole(QPalette::Base);
+    setForegroundRole(QPalette::Text);
     setAutoFillBackground(true);
 
     createBanner();
@@ -203,7 +198,7 @@ void Form1::createItemList() {
     new FillingColumn(ListView1, 1, headerWidthFor(header, QStringLiteral("Message")));
 }
 
-// A flat strip: white like the window, with a one-pixel border in the window's dark text colour.
+// A flat strip in the window's colours, with a one-pixel border in its text colour.
 void Form1::createStatusStrip() {
     Label2 = makeLabel<QLabel>(this, "Label2", twipsRect(0, 4560, 6855, 330));
     Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -215,7 +210,7 @@ void Form1::createStatusStrip() {
     Labelx->setTextFormat(Qt::PlainText);
     Label3 = makeLabel<ClickLabel>(this, "Label3", twipsRect(3240, 4605, 3465, 195), settings::supportAddress());
     Label3->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    setTextColour(Label3, QColor(0, 0, 255));
+    Label3->setLinkColour(QColor(0, 0, 255));
     Label3->setCursor(handPointer());
     for (QLabel* label : {Label9, Labelx, static_cast<QLabel*>(Label3)})
         label->setFont(statusFont());

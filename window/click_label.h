@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 
 // A label that reports a left click, as the window's clickable lines need.
@@ -7,11 +8,23 @@ class ClickLabel : public QLabel {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
+
+    // Paints the text in `colour` where that reads on the label's background, else in the
+    // palette's link colour or the nearest colour to it that reads; chosen again when the palette
+    // changes.
+    void setLinkColour(const QColor& colour);
 
 Q_SIGNALS:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showLinkColour();
+
+    QColor linkColour_;
+    bool showingLinkColour_ = false;
 };
