@@ -103,7 +103,11 @@ int ItemListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid())
+        return {};
+    if (role == Qt::AccessibleTextRole || role == Qt::AccessibleDescriptionRole)
+        return index.column() == 1 ? spokenRow(entryAt(index.row()), role) : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     const Entry& entry = entryAt(index.row());
     if (entry.notice >= 0) {
@@ -120,6 +124,21 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
     default:
         return dateCell(entry.row.date, role);
     }
+}
+
+// The "Message" cell, where the list's current cell stays, tells a screen reader the whole row:
+// the title as its name, then the date and the serial as its description. A notice says its text
+// and its reason.
+QVariant ItemListModel::spokenRow(const Entry& entry, int role) const {
+    if (entry.notice >= 0) {
+        const Notice& notice = notices_[size_t(entry.notice)];
+        return role == Qt::AccessibleTextRole ? notice.text : notice.toolTip;
+    }
+    if (role == Qt::AccessibleTextRole)
+        return cutText(entry.row.title, longestPaintedText);
+    const QString serial = QStringLiteral("serial %1").arg(entry.row.serial);
+    const QString date = dateCell(entry.row.date, Qt::DisplayRole).toString();
+    return date.isEmpty() ? serial : date + QStringLiteral(", ") + serial;
 }
 
 ShownRow ItemListModel::rowAt(int row) const {

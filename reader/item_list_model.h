@@ -80,6 +80,7 @@ private:
 
     const Entry& entryAt(int row) const { return entries_[size_t(shown_[size_t(row)])]; }
     QString cellText(const Entry& entry, int column) const;
+    QVariant spokenRow(const Entry& entry, int role) const;
     // Adding rows: beginAppending(n), n calls of appendEntry, endAppending().
     void beginAppending(std::size_t count);
     void appendEntry(Entry&& entry);

@@ -6,12 +6,14 @@
 #include "common/settings.h"
 #include "text/text_functions.h"
 #include "web/change_watch.h"
+#include "window/accessible_window.h"
 #include "window/anchored_layout.h"
 #include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
 #include "window/cut_off_text_tooltips.h"
 #include "window/filling_column.h"
+#include "window/fixed_current_column.h"
 #include "window/list_line.h"
 #include "window/message_box.h"
 #include "window/twips.h"
@@ -131,12 +133,14 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     setBackgroundRole(QPalette::Base);
     setForegroundRole(QPalette::Text);
     setAutoFillBackground(true);
+    AccessibleWindow::install(this);
 
     createBanner();
     createItemList();
     createStatusStrip();
     createHiddenHolders();
     followWindowSize();
+    setTabStops();
     connectHandlers();
     createWindowMenu();
     createChangeNotifier();
@@ -151,6 +155,7 @@ void Form1::createBanner() {
     Label1 = makeLabel<QLabel>(this, "Label1", twipsRect(0, 0, 6855, 735));
     setBannerColours(Label1, Qt::white);
     Label1->setAutoFillBackground(true);
+    AccessibleWindow::leaveOut(Label1);
 
     Label4 = makeLabel<ClickLabel>(this, "Label4", twipsRect(120, 120, 1455, 495), QStringLiteral("Tovrin"));
     Label5 = makeLabel<ClickLabel>(this, "Label5", twipsRect(1560, 120, 1935, 495), QStringLiteral("RSS"));
@@ -162,14 +167,22 @@ void Form1::createBanner() {
     setBannerColours(Label6, Qt::white);
     Label4->setCursor(handPointer());
     Label5->setCursor(handPointer());
+    // One link for screen readers and the keyboard: the name, whose accessible name says all three.
+    Label4->setAccessibleName(Join({Label4->text(), Label5->text(), Label6->text()}));
+    for (ClickLabel* word : {Label4, Label5, Label6})
+        word->setAddress(&settings::productPageAddress);
+    AccessibleWindow::leaveOut(Label5);
+    AccessibleWindow::leaveOut(Label6);
 
     Label8 = makeLabel<ClickLabel>(this, "Label8", twipsRect(3180, 285, 3615, 255));
     Label8->setFont(siteLineFont());
     setBannerColours(Label8, Qt::white);
     Label8->setCursor(handPointer());
+    Label8->setAddress([this] { return siteLineAddress(); });
 
     Label7 = makeLabel<QLabel>(this, "Label7", twipsRect(6000, 600, 735, 375), QStringLiteral("Label7"));
     Label7->setVisible(false);
+    AccessibleWindow::leaveOut(Label7);
 }
 
 void Form1::createItemList() {
@@ -178,6 +191,12 @@ void Form1::createItemList() {
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(twipsRect(0, 720, 6855, 3855));
     ListView1->setModel(itemList_);
+    // The current cell stays in "Message", which a screen reader then reads first.
+    QItemSelectionModel* ownSelection = ListView1->selectionModel();
+    ListView1->setSelectionModel(new FixedCurrentColumn(itemList_, 1, ListView1));
+    delete ownSelection;
+    // Renamed after the blog when the branding record is read.
+    ListView1->setAccessibleName(windowTitle());
     listLine_ = new ListLine(ListView1);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
@@ -203,6 +222,7 @@ void Form1::createStatusStrip() {
     Label2 = makeLabel<QLabel>(this, "Label2", twipsRect(0, 4560, 6855, 330));
     Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label2->setLineWidth(1);
+    AccessibleWindow::leaveOut(Label2);
 
     Label9 = makeLabel<QLabel>(this, "Label9", twipsRect(120, 4605, 615, 255), QStringLiteral("Update :"));
     Labelx = makeLabel<QLabel>(this, "Labelx", twipsRect(840, 4605, 2295, 255), QStringLiteral("Label9"));
@@ -212,6 +232,7 @@ void Form1::createStatusStrip() {
     Label3->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label3->setLinkColour(QColor(0, 0, 255));
     Label3->setCursor(handPointer());
+    Label3->setAddress([this] { return contactLineAddress(); });
     for (QLabel* label : {Label9, Labelx, static_cast<QLabel*>(Label3)})
         label->setFont(statusFont());
 }
@@ -223,6 +244,10 @@ void Form1::createHiddenHolders() {
     List2->setGeometry(twipsRect(480, 6000, 5775, 645));
     // Sized one by one, 200,000 links hold up the window's first paint after a listing for seconds.
     List2->setUniformItemSizes(true);
+    // Never shown: out of the tab chain and of what screen readers see.
+    List2->setFocusPolicy(Qt::NoFocus);
+    List2->setVisible(false);
+    AccessibleWindow::leaveOut(List2);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -248,6 +273,17 @@ void Form1::followWindowSize() {
     layout->add(Label9, Follow::Start, Follow::End);
     layout->add(Labelx, Follow::Start, Follow::End);
     layout->add(Label3, Follow::Stretch, Follow::End);
+}
+
+// Tab goes from the list to the site line, the contact line and the banner's name, and back; the
+// list has the focus first.
+void Form1::setTabStops() {
+    for (ClickLabel* line : {Label8, Label3, Label4})
+        line->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(ListView1, Label8);
+    setTabOrder(Label8, Label3);
+    setTabOrder(Label3, Label4);
+    ListView1->setFocus();
 }
 
 void Form1::connectHandlers() {
