@@ -32,6 +32,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -108,9 +109,10 @@ int headerWidthFor(const QHeaderView* header, const QString& caption) {
 }
 
 // The width a cell of view needs to show `text` whole, with the margins the style keeps around it.
+// The text is laid out in fractions of a pixel, and elided when it runs over by any.
 int cellWidthFor(const QTreeView* view, const QString& text) {
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    return view->fontMetrics().horizontalAdvance(text) + 2 * margin;
+    return int(std::ceil(QFontMetricsF(view->font()).horizontalAdvance(text))) + 2 * margin;
 }
 
 // A date as wide as dates come, as the list shows it.
