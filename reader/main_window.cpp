@@ -15,6 +15,7 @@
 #include "window/filling_column.h"
 #include "window/fixed_current_column.h"
 #include "window/list_line.h"
+#include "window/readable_header_captions.h"
 #include "window/message_box.h"
 #include "window/twips.h"
 
@@ -207,6 +208,9 @@ void Form1::createItemList() {
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->header()->setSectionsClickable(true);
+    auto* captions = new ReadableHeaderCaptions;
+    captions->setParent(ListView1);
+    ListView1->header()->setStyle(captions);
     ListView1->header()->setStretchLastSection(false);
     // The designed widths, where the desktop's font leaves the serial, the date and the captions room.
     const QHeaderView* header = ListView1->header();

@@ -1,0 +1,28 @@
+#include "window/readable_header_captions.h"
+
+#include "window/contrast.h"
+
+#include <QCommonStyle>
+#include <QStyleOption>
+
+ReadableHeaderCaptions::ReadableHeaderCaptions()
+    : QProxyStyle() {}
+
+void ReadableHeaderCaptions::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                         const QWidget* widget) const {
+    const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+    if (element != CE_HeaderLabel || !header) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    static QCommonStyle common;
+    QStyleOptionHeaderV2 caption;
+    if (const auto* withElision = qstyleoption_cast<const QStyleOptionHeaderV2*>(option))
+        caption = *withElision;
+    else
+        static_cast<QStyleOptionHeader&>(caption) = *header;
+    const QPalette& colours = header->palette;
+    caption.palette.setColor(QPalette::ButtonText,
+                             readableOn(colours.color(QPalette::ButtonText), colours.color(QPalette::Button)));
+    common.drawControl(element, &caption, painter, widget);
+}
