@@ -85,7 +85,7 @@ private Q_SLOTS:
         QVERIFY2(contrastRatio(shown, background) >= 4.5, qPrintable(shown.name()));
         // No further from what was wanted than it takes.
         if (!kept)
-            QVERIFY(contrastRatio(shown, background) < 5.2);
+            QVERIFY(contrastRatio(shown, background) < 5.6);
     }
 
     // Painted offscreen and measured on the picture: each text against the background it stands on.

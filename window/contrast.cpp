@@ -6,6 +6,9 @@
 namespace {
 
 constexpr double readableRatio = 4.5;
+// What a colour moved for text aims at: a little more, as the thin strokes of small text seldom
+// reach their full colour on the screen.
+constexpr double aimedRatio = 5;
 
 double relativeLuminance(const QColor& colour) {
     const auto channel = [](double value) {
@@ -40,11 +43,11 @@ QColor readableOn(const QColor& wanted, const QColor& background) {
     const QColor end =
         contrastRatio(Qt::white, background) >= contrastRatio(Qt::black, background) ? Qt::white : Qt::black;
     // The contrast grows along the way to the end, which itself reads on any background: the
-    // smallest share of it that reads, to a sixty-fourth.
+    // smallest share of it that gives the aimed contrast (or the end), to a sixty-fourth.
     double low = 0, high = 1;
     for (int step = 0; step < 6; ++step) {
         const double share = (low + high) / 2;
-        (readsOn(mixed(opaque, end, share), background) ? high : low) = share;
+        (contrastRatio(mixed(opaque, end, share), background) >= aimedRatio ? high : low) = share;
     }
     return mixed(opaque, end, high);
 }

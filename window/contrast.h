@@ -11,5 +11,5 @@ bool readsOn(const QColor& text, const QColor& background);
 
 // The colour that text meant to be `wanted` is painted in on `background`: `wanted` itself when it
 // contrasts with the background at least 4.5 to 1, else the nearest colour on the way from it to
-// white or to black, whichever end contrasts more, that does.
+// white or to black, whichever end contrasts more, that contrasts 5 to 1 (or that end).
 QColor readableOn(const QColor& wanted, const QColor& background);
