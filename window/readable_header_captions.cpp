@@ -2,7 +2,6 @@
 
 #include "window/contrast.h"
 
-#include <QCommonStyle>
 #include <QStyleOption>
 
 ReadableHeaderCaptions::ReadableHeaderCaptions()
@@ -15,7 +14,6 @@ void ReadableHeaderCaptions::drawControl(ControlElement element, const QStyleOpt
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    static QCommonStyle common;
     QStyleOptionHeaderV2 caption;
     if (const auto* withElision = qstyleoption_cast<const QStyleOptionHeaderV2*>(option))
         caption = *withElision;
@@ -24,5 +22,5 @@ void ReadableHeaderCaptions::drawControl(ControlElement element, const QStyleOpt
     const QPalette& colours = header->palette;
     caption.palette.setColor(QPalette::ButtonText,
                              readableOn(colours.color(QPalette::ButtonText), colours.color(QPalette::Button)));
-    common.drawControl(element, &caption, painter, widget);
+    common_.drawControl(element, &caption, painter, widget);
 }

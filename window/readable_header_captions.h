@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCommonStyle>
 #include <QProxyStyle>
 
 // The application's style, but for the captions of a header view, which it draws as Qt's common
@@ -14,4 +15,8 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+
+private:
+    // Draws the captions.
+    QCommonStyle common_;
 };
