@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QTreeView>
 
 namespace {
 
@@ -23,8 +24,10 @@ void Form1::readBrandingRecord() {
     const BrandingRecord record = parseBrandingRecord(readResource(platform_.brandingResource));
     if (record.contactAddress)
         Label3->setText(*record.contactAddress);
-    if (record.blogTitle)
+    if (record.blogTitle) {
         setWindowTitle(*record.blogTitle);
+        ListView1->setAccessibleName(*record.blogTitle);
+    }
     if (record.feedAddress)
         Label7->setText(*record.feedAddress);
     if (record.siteAddress)

@@ -3,6 +3,8 @@
 #include "feed/feed_date.h"
 
 #include <QCollator>
+#include <QDateTime>
+#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -56,7 +58,32 @@ QString cutText(std::string_view text, qsizetype longest) {
     return painted + QChar(0x2026);
 }
 
+// A cell of feed text: painted cut, and tipped whole (itself cut) when the painted text is cut.
+QVariant textCell(std::string_view text, int role) {
+    if (role == Qt::ToolTipRole)
+        return text.size() > size_t(longestPaintedText) ? cutText(text, longestTooltipText) : QVariant();
+    return cutText(text, longestPaintedText);
+}
+
+// No date the list reads runs this long; a longer text is shown as it stands, never parsed for a paint.
+constexpr size_t longestReadDate = 100;
+
+// A date the list reads is shown in the user's locale and time zone, with the feed's own text as its
+// tooltip; any other is shown as its text.
+QVariant dateCell(std::string_view date, int role) {
+    const std::optional<qint64> moment = date.size() <= longestReadDate ? dateKey(date) : std::nullopt;
+    if (!moment)
+        return textCell(date, role);
+    if (role == Qt::ToolTipRole)
+        return fromUtf8(date);
+    return shownDate(*moment);
+}
+
 } // namespace
+
+QString shownDate(qint64 moment) {
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(moment, Qt::LocalTime), QLocale::ShortFormat);
+}
 
 SortState sortAfterHeaderClick(const SortState& current, int columnIndex) {
     return SortState{columnIndex - 1, 1 - current.SortOrder, true};
@@ -76,7 +103,11 @@ int ItemListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid())
+        return {};
+    if (role == Qt::AccessibleTextRole || role == Qt::AccessibleDescriptionRole)
+        return index.column() == 1 ? spokenRow(entryAt(index.row()), role) : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     const Entry& entry = entryAt(index.row());
     if (entry.notice >= 0) {
@@ -85,12 +116,29 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
             return QString();
         return role == Qt::ToolTipRole ? notice.toolTip : notice.text;
     }
-    if (index.column() == 0)
-        return QString::number(entry.row.serial);
-    const std::string_view text = index.column() == 1 ? entry.row.title : entry.row.date;
-    if (role == Qt::ToolTipRole)
-        return text.size() > size_t(longestPaintedText) ? cutText(text, longestTooltipText) : QVariant();
-    return cutText(text, longestPaintedText);
+    switch (index.column()) {
+    case 0:
+        return role == Qt::DisplayRole ? QString::number(entry.row.serial) : QVariant();
+    case 1:
+        return textCell(entry.row.title, role);
+    default:
+        return dateCell(entry.row.date, role);
+    }
+}
+
+// The "Message" cell, where the list's current cell stays, tells a screen reader the whole row:
+// the title as its name, then the date and the serial as its description. A notice says its text
+// and its reason.
+QVariant ItemListModel::spokenRow(const Entry& entry, int role) const {
+    if (entry.notice >= 0) {
+        const Notice& notice = notices_[size_t(entry.notice)];
+        return role == Qt::AccessibleTextRole ? notice.text : notice.toolTip;
+    }
+    if (role == Qt::AccessibleTextRole)
+        return cutText(entry.row.title, longestPaintedText);
+    const QString serial = QStringLiteral("serial %1").arg(entry.row.serial);
+    const QString date = dateCell(entry.row.date, Qt::DisplayRole).toString();
+    return date.isEmpty() ? serial : date + QStringLiteral(", ") + serial;
 }
 
 ShownRow ItemListModel::rowAt(int row) const {

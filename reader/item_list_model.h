@@ -29,14 +29,19 @@ struct SortState {
     bool operator==(const SortState&) const = default;
 };
 
+// How the list shows the moment a date names (milliseconds since 1970 UTC): in the short format of
+// the user's locale, in local time.
+QString shownDate(qint64 moment);
+
 // The sort after a click on the header counted from 1 ("Serial" 1, "Message" 2, "Date" 3): that
 // column becomes the key and the order flips, whichever column was clicked.
 SortState sortAfterHeaderClick(const SortState& current, int columnIndex);
 
 // The rows behind ListView1: columns "Serial", "Message", "Date". The rows' texts stay UTF-8 until a
-// view asks for them. Each row's sort keys are computed once, the first time the rows are ordered
-// by their column: the date as a moment (dates that do not parse go after the others, by text, in
-// either order), the title as a case-insensitive collation key.
+// view asks for them. A date the list reads shows in the user's locale and time zone (short format),
+// with the feed's own text as its tooltip; one it cannot read shows as it stands. Each row's sort keys are computed
+// once, the first time the rows are ordered by their column: the date as a moment (dates that do not parse go after the
+// others, by text, in either order), the title as a case-insensitive collation key.
 class ItemListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -75,6 +80,7 @@ private:
 
     const Entry& entryAt(int row) const { return entries_[size_t(shown_[size_t(row)])]; }
     QString cellText(const Entry& entry, int column) const;
+    QVariant spokenRow(const Entry& entry, int role) const;
     // Adding rows: beginAppending(n), n calls of appendEntry, endAppending().
     void beginAppending(std::size_t count);
     void appendEntry(Entry&& entry);

@@ -6,13 +6,16 @@
 #include "common/settings.h"
 #include "text/text_functions.h"
 #include "web/change_watch.h"
-#include "window/banner_group.h"
+#include "window/accessible_window.h"
+#include "window/anchored_layout.h"
 #include "window/beep.h"
 #include "window/centre_on_screen.h"
 #include "window/click_label.h"
 #include "window/cut_off_text_tooltips.h"
-#include "window/last_column_fit.h"
+#include "window/filling_column.h"
+#include "window/fixed_current_column.h"
 #include "window/list_line.h"
+#include "window/readable_header_captions.h"
 #include "window/message_box.h"
 #include "window/program_icon.h"
 #include "window/twips.h"
@@ -27,7 +30,11 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QTimer>
+#include <QStyleOptionHeader>
 #include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -70,19 +77,15 @@ QFont statusFont() {
     return layoutFont(QStringLiteral("MS Sans Serif"), 8, 85);
 }
 
-void setTextColour(QLabel* label, const QColor& text) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, text);
-    label->setPalette(palette);
-}
-
-// Text on the black banner. Only the banner's background label fills itself, so the overlapping
-// "RSS" and "1.0" labels never paint over each other's text.
+// Text on the black banner, a pair that reads in every theme. Only the banner's background label
+// fills itself, so the overlapping "RSS" and "1.0" labels never paint over each other's text.
 void setBannerColours(QLabel* label, const QColor& text) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Window, Qt::black);
     label->setPalette(palette);
+    label->setBackgroundRole(QPalette::Window);
+    label->setForegroundRole(QPalette::WindowText);
 }
 
 // Captions are drawn from the top left like the designer's labels, and always as plain text:
@@ -97,27 +100,51 @@ Label* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const
     return label;
 }
 
+// The width a header section needs to show its caption whole with the sort mark beside it.
+int headerWidthFor(const QHeaderView* header, const QString& caption) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = Qt::Horizontal;
+    option.text = caption;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+}
+
+// The width a cell of view needs to show `text` whole, with the margins the style keeps around it.
+// The text is laid out in fractions of a pixel, and elided when it runs over by any.
+int cellWidthFor(const QTreeView* view, const QString& text) {
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return int(std::ceil(QFontMetricsF(view->font()).horizontalAdvance(text))) + 2 * margin;
+}
+
+// A date as wide as dates come, as the list shows it.
+QString widestShownDate() {
+    return shownDate(QDateTime(QDate(2026, 12, 28), QTime(22, 58, 58)).toMSecsSinceEpoch());
+}
+
 } // namespace
 
 Form1::Form1(const Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , platform_(platform) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrin Tovrin 1.0"));
     setWindowIcon(programIcon());
-    setFixedSize(px(6855), px(4905));
-    // A fixed white background takes a fixed dark text, readable under a dark palette too.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    setPalette(palette);
+    resize(px(6855), px(4905));
+    // White with black text in a light theme as designed, and the theme's own pair of text colours
+    // in any other: the status strip reads like the list above it.
+    setBackgroundRole(QPalette::Base);
+    setForegroundRole(QPalette::Text);
     setAutoFillBackground(true);
+    AccessibleWindow::install(this);
 
     createBanner();
     createItemList();
     createStatusStrip();
     createHiddenHolders();
+    followWindowSize();
+    setTabStops();
     connectHandlers();
     createWindowMenu();
     createChangeNotifier();
@@ -133,15 +160,11 @@ void Form1::createBanner() {
     Label1 = makeLabel<QLabel>(this, "Label1", twipsRect(0, 0, 6855, 735));
     setBannerColours(Label1, Qt::white);
     Label1->setAutoFillBackground(true);
+    AccessibleWindow::leaveOut(Label1);
 
-    // Over the banner's background, at the window's corner: its labels keep the window's coordinates.
-    auto* banner = new BannerGroup(this);
-    banner->setObjectName(QStringLiteral("Banner"));
-    banner->setGeometry(Label1->geometry());
-    Label4 = makeLabel<ClickLabel>(banner, "Label4", twipsRect(120, 120, 1455, 495), QStringLiteral("Tovrin"));
-    Label5 = makeLabel<ClickLabel>(banner, "Label5", twipsRect(1560, 120, 1935, 495), QStringLiteral("RSS"));
-    Label6 = makeLabel<ClickLabel>(banner, "Label6", twipsRect(2280, 120, 2055, 495), QStringLiteral("1.0"));
-    banner->setAccessibleName(QStringList{Label4->text(), Label5->text(), Label6->text()}.join(u' '));
+    Label4 = makeLabel<ClickLabel>(this, "Label4", twipsRect(120, 120, 1455, 495), QStringLiteral("Tovrin"));
+    Label5 = makeLabel<ClickLabel>(this, "Label5", twipsRect(1560, 120, 1935, 495), QStringLiteral("RSS"));
+    Label6 = makeLabel<ClickLabel>(this, "Label6", twipsRect(2280, 120, 2055, 495), QStringLiteral("1.0"));
     for (QLabel* label : {static_cast<QLabel*>(Label4), static_cast<QLabel*>(Label5), static_cast<QLabel*>(Label6)})
         label->setFont(bannerFont());
     setBannerColours(Label4, Qt::white);
@@ -149,14 +172,22 @@ void Form1::createBanner() {
     setBannerColours(Label6, Qt::white);
     Label4->setCursor(handPointer());
     Label5->setCursor(handPointer());
+    // One link for screen readers and the keyboard: the name, whose accessible name says all three.
+    Label4->setAccessibleName(Join({Label4->text(), Label5->text(), Label6->text()}));
+    for (ClickLabel* word : {Label4, Label5, Label6})
+        word->setAddress(&settings::productPageAddress);
+    AccessibleWindow::leaveOut(Label5);
+    AccessibleWindow::leaveOut(Label6);
 
     Label8 = makeLabel<ClickLabel>(this, "Label8", twipsRect(3180, 285, 3615, 255));
     Label8->setFont(siteLineFont());
     setBannerColours(Label8, Qt::white);
     Label8->setCursor(handPointer());
+    Label8->setAddress([this] { return siteLineAddress(); });
 
     Label7 = makeLabel<QLabel>(this, "Label7", twipsRect(6000, 600, 735, 375), QStringLiteral("Label7"));
     Label7->setVisible(false);
+    AccessibleWindow::leaveOut(Label7);
 }
 
 void Form1::createItemList() {
@@ -165,6 +196,12 @@ void Form1::createItemList() {
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(twipsRect(0, 720, 6855, 3855));
     ListView1->setModel(itemList_);
+    // The current cell stays in "Message", which a screen reader then reads first.
+    QItemSelectionModel* ownSelection = ListView1->selectionModel();
+    ListView1->setSelectionModel(new FixedCurrentColumn(itemList_, 1, ListView1));
+    delete ownSelection;
+    // Renamed after the blog when the branding record is read.
+    ListView1->setAccessibleName(windowTitle());
     listLine_ = new ListLine(ListView1);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
@@ -173,19 +210,27 @@ void Form1::createItemList() {
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->header()->setSectionsClickable(true);
+    auto* captions = new ReadableHeaderCaptions;
+    captions->setParent(ListView1);
+    ListView1->header()->setStyle(captions);
     ListView1->header()->setStretchLastSection(false);
-    ListView1->setColumnWidth(0, px(700));
-    ListView1->setColumnWidth(1, px(3640));
-    ListView1->setColumnWidth(2, px(2500));
+    // The designed widths, where the desktop's font leaves the serial, the date and the captions room.
+    const QHeaderView* header = ListView1->header();
+    ListView1->setColumnWidth(0, std::max({px(700), headerWidthFor(header, QStringLiteral("Serial")),
+                                           cellWidthFor(ListView1, QStringLiteral("99999"))}));
+    ListView1->setColumnWidth(1, std::max(px(3640), headerWidthFor(header, QStringLiteral("Message"))));
+    ListView1->setColumnWidth(2, std::max({px(2500), headerWidthFor(header, QStringLiteral("Date")),
+                                           cellWidthFor(ListView1, widestShownDate())}));
     ListView1->setItemDelegate(new CutOffTextTooltips(ListView1));
-    new LastColumnFit(ListView1);
+    new FillingColumn(ListView1, 1, headerWidthFor(header, QStringLiteral("Message")));
 }
 
-// A flat strip: white like the window, with a one-pixel border in the window's dark text colour.
+// A flat strip in the window's colours, with a one-pixel border in its text colour.
 void Form1::createStatusStrip() {
     Label2 = makeLabel<QLabel>(this, "Label2", twipsRect(0, 4560, 6855, 330));
     Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label2->setLineWidth(1);
+    AccessibleWindow::leaveOut(Label2);
 
     Label9 = makeLabel<QLabel>(this, "Label9", twipsRect(120, 4605, 615, 255), QStringLiteral("Update :"));
     Labelx = makeLabel<QLabel>(this, "Labelx", twipsRect(840, 4605, 2295, 255), QStringLiteral("Label9"));
@@ -193,8 +238,9 @@ void Form1::createStatusStrip() {
     Labelx->setTextFormat(Qt::PlainText);
     Label3 = makeLabel<ClickLabel>(this, "Label3", twipsRect(3240, 4605, 3465, 195), settings::supportAddress());
     Label3->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    setTextColour(Label3, QColor(0, 0, 255));
+    Label3->setLinkColour(QColor(0, 0, 255));
     Label3->setCursor(handPointer());
+    Label3->setAddress([this] { return contactLineAddress(); });
     for (QLabel* label : {Label9, Labelx, static_cast<QLabel*>(Label3)})
         label->setFont(statusFont());
 }
@@ -204,6 +250,9 @@ void Form1::createHiddenHolders() {
     // screen reader reads of it. The window deletes it.
     List2 = new QListWidget();
     List2->setObjectName(QStringLiteral("List2"));
+    // Sized one by one, 200,000 links hold up the window's first paint after a listing for seconds.
+    List2->setUniformItemSizes(true);
+    List2->setFocusPolicy(Qt::NoFocus);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -212,6 +261,34 @@ void Form1::createHiddenHolders() {
 
     Inet1 = &platform_.transfer;
     watch_ = std::make_unique<ChangeWatch>(*Inet1);
+}
+
+// The controls stand where the design puts them at the window's first size, which is also its
+// smallest. A larger window stretches the banner and the status strip across, keeps the status
+// strip at the bottom and the contact line's text at the right, and gives the list the rest.
+void Form1::followWindowSize() {
+    using Follow = AnchoredLayout::Follow;
+    auto* layout = new AnchoredLayout(size(), this);
+    layout->add(Label1, Follow::Stretch, Follow::Start);
+    for (QWidget* word : {Label4, Label5, Label6})
+        layout->add(word, Follow::Start, Follow::Start);
+    layout->add(Label8, Follow::Stretch, Follow::Start);
+    layout->add(ListView1, Follow::Stretch, Follow::Stretch);
+    layout->add(Label2, Follow::Stretch, Follow::End);
+    layout->add(Label9, Follow::Start, Follow::End);
+    layout->add(Labelx, Follow::Start, Follow::End);
+    layout->add(Label3, Follow::Stretch, Follow::End);
+}
+
+// Tab goes from the list to the site line, the contact line and the banner's name, and back; the
+// list has the focus first.
+void Form1::setTabStops() {
+    for (ClickLabel* line : {Label8, Label3, Label4})
+        line->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(ListView1, Label8);
+    setTabOrder(Label8, Label3);
+    setTabOrder(Label3, Label4);
+    ListView1->setFocus();
 }
 
 void Form1::connectHandlers() {

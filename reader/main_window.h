@@ -130,6 +130,8 @@ private:
     void createItemList();
     void createStatusStrip();
     void createHiddenHolders();
+    void followWindowSize();
+    void setTabStops();
     void connectHandlers();
 
     // The start-up steps after the branding record, in the order Form_Load runs them.
@@ -163,6 +165,9 @@ private:
     // Row and header actions (window/form1_actions.cpp).
     void showSort(const SortState& sort);
     void connectRowKeys();
+    // What a click on the contact line and on the site line opens.
+    QString contactLineAddress() const;
+    QString siteLineAddress() const;
 
     // The context menu and its shortcuts (accounts/form1_window_menu.cpp), and what its operations need.
     void createWindowMenu();

@@ -39,3 +39,9 @@ add_test(NAME e2e_desktops
             --notification-server "$<TARGET_FILE:tovrin_notification_server>"
             --icons "${PROJECT_SOURCE_DIR}/resources")
 set_tests_properties(e2e_desktops PROPERTIES FIXTURES_REQUIRED e2e_program SKIP_RETURN_CODE 77 TIMEOUT 900)
+# The window in light, dark and high-contrast themes, at a larger size and in a larger font.
+add_test(NAME e2e_window
+    COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_e2e_window.py"
+            --program "${e2e_program_dir}/tovrin"
+            --feed-server "${CMAKE_CURRENT_SOURCE_DIR}/support/loopback_server.py")
+set_tests_properties(e2e_window PROPERTIES FIXTURES_REQUIRED e2e_program SKIP_RETURN_CODE 77 TIMEOUT 600)

@@ -5,6 +5,7 @@
 #include "window/click_label.h"
 
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTreeView>
 #include <QtTest>
 
@@ -80,6 +81,104 @@ private Q_SLOTS:
         QTest::keyClick(shown.window.ListView1, Qt::Key_Enter);
         QCOMPARE(shown.opened(),
                  (QStringList{u"http://blog.example/2"_qs, u"http://blog.example/2"_qs, u"http://blog.example/3"_qs}));
+    }
+
+    // The row with the focus frame opens from the first key on: right after start it is current
+    // but not selected.
+    void enterOpensTheRowWithTheFocusFrameRightAfterStart_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << u"http://blog.example/1"_qs;
+        QTest::newRow("Home, Enter") << QList<int>{Qt::Key_Home, Qt::Key_Enter} << u"http://blog.example/1"_qs;
+        QTest::newRow("Down, Enter") << QList<int>{Qt::Key_Down, Qt::Key_Return} << u"http://blog.example/2"_qs;
+    }
+    void enterOpensTheRowWithTheFocusFrameRightAfterStart() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, opened);
+        ShownWindow shown(threeRows);
+        shown.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        QCOMPARE(QApplication::focusWidget(), shown.window.ListView1);
+        QCOMPARE(shown.window.ListView1->currentIndex().row(), 0);
+        for (const int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(shown.opened(), QStringList{opened});
+    }
+
+    // Only what is shown takes the focus: the list, the site line, the contact line, the banner.
+    void tabGoesRoundTheVisibleControlsInOrder() {
+        ShownWindow shown(threeRows);
+        shown.window.Label8->setText(u"by blog.example"_qs);
+        shown.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        QStringList visited;
+        for (int tab = 0; tab < 5; ++tab) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused && focused->isVisible() && shown.window.rect().contains(focused->geometry()));
+            visited << focused->objectName();
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QCOMPARE(visited, (QStringList{u"ListView1"_qs, u"Label8"_qs, u"Label3"_qs, u"Label4"_qs, u"ListView1"_qs}));
+        QCOMPARE(shown.window.List2->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!shown.window.List2->isVisible());
+    }
+
+    void enterOrSpaceActivatesALine_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("contact line, Enter") << u"Label3"_qs << int(Qt::Key_Return) << u"mailto:a@blog.example"_qs;
+        QTest::newRow("site line, Space") << u"Label8"_qs << int(Qt::Key_Space) << u"http://blog.example"_qs;
+        QTest::newRow("banner, keypad Enter") << u"Label4"_qs << int(Qt::Key_Enter) << settings::productPageAddress();
+    }
+    void enterOrSpaceActivatesALine() {
+        QFETCH(QString, label);
+        QFETCH(int, key);
+        QFETCH(QString, opened);
+        ShownWindow shown;
+        shown.window.Label3->setText(u"a@blog.example"_qs);
+        shown.window.Label8->setText(u"by blog.example"_qs);
+        shown.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        auto* line = shown.window.findChild<ClickLabel*>(label);
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line, Qt::Key_A);
+        QCOMPARE(shown.opened(), QStringList());
+        QTest::keyClick(line, Qt::Key(key));
+        QCOMPARE(shown.opened(), QStringList{opened});
+    }
+
+    // An outline in the line's own text colour runs around the text while the line has the focus.
+    void aFocusedLineShowsAnOutlineInItsTextColour_data() {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("contact line") << u"Label3"_qs;
+        QTest::newRow("site line, on the banner") << u"Label8"_qs;
+        QTest::newRow("banner name") << u"Label4"_qs;
+    }
+    void aFocusedLineShowsAnOutlineInItsTextColour() {
+        QFETCH(QString, label);
+        ShownWindow shown;
+        shown.window.Label8->setText(u"by blog.example"_qs);
+        shown.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        auto* line = shown.window.findChild<ClickLabel*>(label);
+        const QColor text = line->palette().color(line->foregroundRole());
+        const auto outlined = [&] {
+            const QImage picture = shown.window.grab(line->geometry()).toImage();
+            // The outline's left edge: a column of the text colour as tall as the text.
+            const int tall = std::min(picture.height(), line->fontMetrics().height()) - 2;
+            for (int x = 0; x < picture.width(); ++x) {
+                int run = 0;
+                for (int y = 0; y < picture.height() && run < tall; ++y)
+                    run = picture.pixelColor(x, y) == text ? run + 1 : 0;
+                if (run >= tall)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!outlined());
+        line->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(outlined());
     }
 
     void rowsThatMustNotOpenOpenNothing_data() {

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 
 struct TestRow {
@@ -136,6 +138,53 @@ private Q_SLOTS:
         model.setSortState(SortState{0, 0, true});
         QCOMPARE(column(model, 0), (QStringList{u"1"_qs, u"2"_qs, u"Feed Unavailable"_qs}));
         QCOMPARE(model.rowAt(2).link, QString());
+    }
+
+    // Shown in the locale and time zone of the user; the feed's own text is the tooltip.
+    void datesShowInTheUsersLocaleAndTimeZone_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("German, Berlin in winter") << u"de_DE"_qs << QByteArray("Europe/Berlin")
+                                                  << u"Mon, 14 Dec 2026 10:00:00 GMT"_qs << u"14.12.26 11:00"_qs;
+        QTest::newRow("German, into the next year") << u"de_DE"_qs << QByteArray("Europe/Berlin")
+                                                    << u"Thu, 31 Dec 2026 23:30:00 GMT"_qs << u"01.01.27 00:30"_qs;
+        QTest::newRow("British summer time, from an ISO date with an offset")
+            << u"en_GB"_qs << QByteArray("Europe/London") << u"2026-06-02T10:00:00+02:00"_qs << u"02/06/2026 09:00"_qs;
+        QTest::newRow("American, a named zone") << u"en_US"_qs << QByteArray("America/Los_Angeles")
+                                                << u"Tue, 15 Dec 2026 10:00:00 EST"_qs << u"12/15/26 7:00 AM"_qs;
+    }
+    void datesShowInTheUsersLocaleAndTimeZone() {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, date);
+        QFETCH(QString, shown);
+        qputenv("TZ", zone);
+        tzset();
+        QLocale::setDefault(QLocale(locale));
+        ItemListModel model;
+        model.appendRows(rowsOf({feedRow(u"1"_qs, u"a"_qs, date)}));
+
+        QCOMPARE(model.index(0, 2).data().toString(), shown);
+        QCOMPARE(model.index(0, 2).data(Qt::ToolTipRole).toString(), date);
+        QCOMPARE(model.rowAt(0).date, date);
+    }
+
+    void aDateThatDoesNotParseShowsAsItsText() {
+        QLocale::setDefault(QLocale(u"de_DE"_qs));
+        ItemListModel model;
+        model.appendRows(rowsOf({feedRow(u"1"_qs, u"a"_qs, u"sometime in June"_qs),
+                                 feedRow(u"2"_qs, u"b"_qs, u"Mon, 30 Feb 2026 10:00:00 GMT"_qs)}));
+        QCOMPARE(column(model, 2), (QStringList{u"sometime in June"_qs, u"Mon, 30 Feb 2026 10:00:00 GMT"_qs}));
+        QVERIFY(!model.index(0, 2).data(Qt::ToolTipRole).isValid());
+    }
+
+    void cleanup() {
+        QLocale::setDefault(QLocale::c());
+        qunsetenv("TZ");
+        tzset();
     }
 
     void selectionFollowsItsRowWhenSorted() {

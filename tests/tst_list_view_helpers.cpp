@@ -1,5 +1,5 @@
 #include "window/cut_off_text_tooltips.h"
-#include "window/last_column_fit.h"
+#include "window/filling_column.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -14,7 +14,7 @@ namespace {
 const QString longTitle = QStringLiteral("A title far too long for the narrow column it is shown in");
 
 // A shown tree view of three columns (60, 120 and 100 pixels) that just fits its viewport, with
-// `rows` rows whose middle cell holds `title`.
+// `rows` rows whose middle cell holds `title`; the middle column fills the view.
 struct ShownList {
     explicit ShownList(int rows, const QString& title = QStringLiteral("Short")) {
         for (int row = 0; row < rows; ++row)
@@ -27,7 +27,7 @@ struct ShownList {
         view.setColumnWidth(0, 60);
         view.setColumnWidth(1, 120);
         view.setColumnWidth(2, 100);
-        new LastColumnFit(&view);
+        new FillingColumn(&view, 1);
         view.resize(280 + 2 * view.frameWidth(), 200);
         view.show();
     }
@@ -72,20 +72,53 @@ private Q_SLOTS:
         QToolTip::hideText();
     }
 
-    void theVerticalScrollBarNeverBringsAHorizontalOne() {
+    void theVerticalScrollBarTakesItsRoomFromTheFillingColumn() {
         ShownList list(2);
         QVERIFY(QTest::qWaitForWindowExposed(&list.view));
-        QCOMPARE(list.view.columnWidth(2), 100);
+        QCOMPARE(list.view.columnWidth(1), 120);
         for (int row = 0; row < 40; ++row)
             list.model.appendRow(new QStandardItem(QString::number(row)));
         QTRY_VERIFY(list.view.verticalScrollBar()->isVisible());
-        QTRY_COMPARE(list.view.columnWidth(2), 100 - list.view.verticalScrollBar()->width());
+        QTRY_COMPARE(list.view.columnWidth(1), 120 - list.view.verticalScrollBar()->width());
         QVERIFY(!list.view.horizontalScrollBar()->isVisible());
         QCOMPARE(list.view.columnWidth(0), 60);
+        QCOMPARE(list.view.columnWidth(2), 100);
         // Without the bar again, the column has its width back.
         list.model.removeRows(2, 40);
         QTRY_VERIFY(!list.view.verticalScrollBar()->isVisible());
-        QTRY_COMPARE(list.view.columnWidth(2), 100);
+        QTRY_COMPARE(list.view.columnWidth(1), 120);
+    }
+
+    void aWiderViewGivesItsRoomToTheFillingColumn() {
+        ShownList list(2);
+        QVERIFY(QTest::qWaitForWindowExposed(&list.view));
+        list.view.resize(list.view.width() + 200, list.view.height());
+        QTRY_COMPARE(list.view.columnWidth(1), 320);
+        QCOMPARE(list.view.columnWidth(0), 60);
+        QCOMPARE(list.view.columnWidth(2), 100);
+        QVERIFY(!list.view.horizontalScrollBar()->isVisible());
+    }
+
+    void aColumnTheUserWidensTakesItsRoomFromTheFillingColumn() {
+        ShownList list(2);
+        QVERIFY(QTest::qWaitForWindowExposed(&list.view));
+        list.view.header()->resizeSection(2, 150);
+        QCOMPARE(list.view.columnWidth(1), 70);
+        QTRY_VERIFY(!list.view.horizontalScrollBar()->isVisible());
+    }
+
+    // Widened past the view, it scrolls; it keeps that width until the view is wider still.
+    void theFillingColumnKeepsTheWidthTheUserGaveIt() {
+        ShownList list(2, longTitle);
+        QVERIFY(QTest::qWaitForWindowExposed(&list.view));
+        list.view.header()->resizeSection(1, 400);
+        QTRY_VERIFY(list.view.horizontalScrollBar()->isVisible());
+        list.view.resize(list.view.width() + 100, list.view.height());
+        QTRY_COMPARE(list.view.viewport()->width(), 380);
+        QCOMPARE(list.view.columnWidth(1), 400);
+        list.view.resize(list.view.width() + 220, list.view.height());
+        QTRY_COMPARE(list.view.columnWidth(1), 440);
+        QTRY_VERIFY(!list.view.horizontalScrollBar()->isVisible());
     }
 };
 

@@ -3,17 +3,18 @@
 #include "common/settings.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_platform.h"
+#include "window/cut_off_text_tooltips.h"
 
 #include <QAccessible>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QStyleOptionHeader>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
-
-#include <cmath>
 
 namespace {
 
@@ -26,36 +27,7 @@ template <typename Control = QWidget> Control* control(const Form1& window, cons
 
 // The palette colour a label paints its text with.
 QColor textColour(const QLabel* label) {
-    return label->palette().color(QPalette::WindowText);
-}
-
-double relativeLuminance(QColor colour) {
-    const auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-// The contrast ratio between the commonest colour of picture (its background) and the colour in it
-// farthest from that in luminance (the core of the text's strokes).
-double contrastOfText(const QImage& picture) {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb background = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(background))
-            background = it.key();
-    const double backgroundLuminance = relativeLuminance(QColor(background));
-    double best = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double luminance = relativeLuminance(QColor(it.key()));
-        const double lighter = std::max(luminance, backgroundLuminance);
-        const double darker = std::min(luminance, backgroundLuminance);
-        best = std::max(best, (lighter + 0.05) / (darker + 0.05));
-    }
-    return best;
+    return label->palette().color(label->foregroundRole());
 }
 
 } // namespace
@@ -84,19 +56,55 @@ private Q_SLOTS:
     }
     void init() { server_.reset(); }
 
-    void windowIsFixedWhiteAndMinimisableOnly() {
+    // Its first size is the smallest it takes; it grows to any size and maximises.
+    void windowStartsAtItsDesignedSizeAndCanBeMaximised() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform());
 
         QCOMPARE(window.size(), QSize(457, 327));
-        QCOMPARE(window.minimumSize(), window.maximumSize());
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestrin Tovrin 1.0"));
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
-        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(window.autoFillBackground());
-        QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
         QVERIFY(window.windowIcon().availableSizes().contains(QSize(16, 16)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(457, 327));
+        QCOMPARE(window.minimumSize(), QSize(457, 327));
+        QCOMPARE(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    }
+
+    // At 900 x 600 the banner and the status strip run across, the strip stays at the bottom, the
+    // list takes the rest and its "Message" column the new width.
+    void controlsFollowTheWindowsSize_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+
+        QTest::newRow("banner") << "Label1" << QRect(0, 0, 900, 49);
+        QTest::newRow("banner name") << "Label4" << QRect(8, 8, 97, 33);
+        QTest::newRow("banner version") << "Label6" << QRect(152, 8, 137, 33);
+        QTest::newRow("site line") << "Label8" << QRect(212, 19, 684, 17);
+        QTest::newRow("item list") << "ListView1" << QRect(0, 48, 900, 530);
+        QTest::newRow("status strip") << "Label2" << QRect(0, 577, 900, 22);
+        QTest::newRow("status caption") << "Label9" << QRect(8, 580, 41, 17);
+        QTest::newRow("stamp") << "Labelx" << QRect(56, 580, 153, 17);
+        QTest::newRow("contact line, its text at the right") << "Label3" << QRect(216, 580, 674, 13);
+    }
+    void controlsFollowTheWindowsSize() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+
+        RecordingPlatform stand_ins;
+        Form1 window(stand_ins.platform());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QTreeView* list = window.ListView1;
+        const int message = list->columnWidth(1);
+        window.resize(900, 600);
+        QTRY_COMPARE(control(window, name)->geometry(), place);
+        QTRY_COMPARE(list->columnWidth(1), message + 443);
+        QCOMPARE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width());
     }
 
     void controlsSitAtTheirDesignedPlaces_data() {
@@ -141,13 +149,16 @@ private Q_SLOTS:
     void theBannerReadsAsOneName() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform());
-        auto* banner = control(window, QStringLiteral("Banner"));
-        QCOMPARE(banner->accessibleName(), QStringLiteral("Tovrin RSS 1.0"));
-        QCOMPARE(banner->geometry(), control(window, QStringLiteral("Label1"))->geometry());
-        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(banner);
+        window.show();
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control(window, QStringLiteral("Label4")));
         QVERIFY(read);
         QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Tovrin RSS 1.0"));
-        QCOMPARE(read->childCount(), 0);
+        QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(&window);
+        QStringList names;
+        for (int child = 0; child < whole->childCount(); ++child)
+            names << whole->child(child)->text(QAccessible::Name);
+        QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^(Tovrin|RSS|1\\.0|Tovrin RSS 1\\.0)$"))),
+                 QStringList{QStringLiteral("Tovrin RSS 1.0")});
     }
 
     void labelsCarryTheirDesignTimeTextsAndColours_data() {
@@ -158,7 +169,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("visible");
 
         const QColor white(Qt::white);
-        // The window's fixed dark text on its fixed white, whatever the desktop's palette.
+        // The theme's text colour, black in the light palette the tests run with.
         const QColor systemText(Qt::black);
         QTest::newRow("banner name") << "Label4"
                                      << "Tovrin" << white << true << true;
@@ -222,7 +233,7 @@ private Q_SLOTS:
             for (int y = label.top(); y <= label.bottom() && !textPainted; ++y)
                 textPainted = picture.pixelColor(x, y) == text;
         QVERIFY(textPainted);
-        // The window itself is white where no control covers it.
+        // The window itself is white where no control covers it, in the light palette.
         QCOMPARE(picture.pixelColor(228, 326), QColor(Qt::white));
     }
 
@@ -300,43 +311,68 @@ private Q_SLOTS:
             QCOMPARE(picture.pixelColor(x, 0).alpha(), 0);
     }
 
-    // A dark palette of the desktop (light text on dark windows) must not reach the status strip's
-    // fixed white background. Measured on the painted strip: WCAG's contrast ratio between its
-    // background and the text colour farthest from it, for the caption and the stamp.
-    void theStatusStripIsReadableUnderADarkPalette() {
-        const QPalette before = QApplication::palette();
-        QPalette dark(QColor(53, 53, 53));
-        dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
-        dark.setColor(QPalette::Text, QColor(220, 220, 220));
-        dark.setColor(QPalette::Base, QColor(35, 35, 35));
-        QApplication::setPalette(dark);
-        {
-            RecordingPlatform stand_ins;
-            Form1 window(stand_ins.platform());
-            window.Labelx->setText(QStringLiteral("Sun, 06 Nov 1994 08:49"));
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            for (const QLabel* label : {window.Label9, window.Labelx}) {
-                const double ratio = contrastOfText(window.grab(label->geometry()).toImage());
-                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(label->objectName()).arg(ratio)));
-            }
-        }
-        QApplication::setPalette(before);
-    }
-
     void itemListHasThreeColumnsAtTheirWidths() {
         RecordingPlatform stand_ins;
         Form1 window(stand_ins.platform());
         const auto* list = control<QTreeView>(window, QStringLiteral("ListView1"));
 
         const QStringList titles{"Serial", "Message", "Date"};
-        const QList<int> widths{46, 242, 166};
         QCOMPARE(list->model()->columnCount(), 3);
-        for (int column = 0; column < 3; ++column) {
+        for (int column = 0; column < 3; ++column)
             QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), titles.at(column));
-            QCOMPARE(list->columnWidth(column), widths.at(column));
-        }
+        // "Serial" is as wide as its caption and the sort mark beside it need.
+        QVERIFY(list->columnWidth(0) >= 46);
+        QCOMPARE(list->columnWidth(1), 242);
+        QCOMPARE(list->columnWidth(2), 166);
         QVERIFY(list->header()->sectionsClickable());
+    }
+
+    // With a larger desktop font the columns widen where the design is too narrow: the captions
+    // show whole beside the sort mark, and so do five-digit serials and the widest dates.
+    void captionsSerialsAndDatesShowWholeInLargerFonts_data() {
+        QTest::addColumn<qreal>("pointSize");
+        QTest::newRow("9 pt") << 9.0;
+        QTest::newRow("13 pt") << 13.0;
+        QTest::newRow("18 pt") << 18.0;
+    }
+    void captionsSerialsAndDatesShowWholeInLargerFonts() {
+        QFETCH(qreal, pointSize);
+        const QFont before = QApplication::font();
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(pointSize);
+        QApplication::setFont(font);
+        {
+            RecordingPlatform stand_ins;
+            Form1 window(stand_ins.platform());
+            FeedRows rows;
+            rows.append({12345, "A title", "Mon, 28 Dec 2026 22:58:58 GMT", "http://a.example/1"});
+            window.itemList()->appendRows(rows);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.ListView1_ColumnClick(1);
+
+            const QHeaderView* header = window.ListView1->header();
+            for (int column = 0; column < 3; ++column) {
+                QStyleOptionHeader option;
+                option.initFrom(header);
+                option.rect =
+                    QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+                option.sortIndicator = QStyleOptionHeader::SortDown;
+                const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+                const QString caption = window.itemList()->headerData(column, Qt::Horizontal).toString();
+                QCOMPARE(header->fontMetrics().elidedText(caption, Qt::ElideRight, label.width()), caption);
+            }
+            const auto* cells = qobject_cast<const CutOffTextTooltips*>(window.ListView1->itemDelegate());
+            for (const int column : {0, 2}) {
+                const QModelIndex cell = window.itemList()->index(0, column);
+                QStyleOptionViewItem option;
+                option.initFrom(window.ListView1);
+                option.widget = window.ListView1;
+                option.rect = window.ListView1->visualRect(cell);
+                QVERIFY2(!cells->isCutOff(option, cell), qPrintable(cell.data().toString()));
+            }
+        }
+        QApplication::setFont(before);
     }
 
     void startUpSwitchesOnFullRowSelection() {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QStyle>
 #include <QToolTip>
@@ -13,7 +14,8 @@ bool CutOffTextTooltips::isCutOff(const QStyleOptionViewItem& option, const QMod
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
     // The style keeps this margin on both sides of an item's text.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
-    return item.fontMetrics.horizontalAdvance(item.text) > textRect.width() - 2 * margin;
+    // Laid out in fractions of a pixel, a text is elided when it runs over by any.
+    return QFontMetricsF(item.font).horizontalAdvance(item.text) > textRect.width() - 2 * margin;
 }
 
 bool CutOffTextTooltips::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

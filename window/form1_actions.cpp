@@ -12,7 +12,11 @@
 #include <QTreeView>
 
 void Form1::Label3_Click() {
-    platform_.shell.open(QStringLiteral("mailto:") + Label3->text());
+    platform_.shell.open(contactLineAddress());
+}
+
+QString Form1::contactLineAddress() const {
+    return QStringLiteral("mailto:") + Label3->text();
 }
 
 void Form1::Label4_Click() {
@@ -27,9 +31,13 @@ void Form1::Label6_Click() {
     platform_.shell.open(settings::productPageAddress());
 }
 
-// The site line reads "by " and the site; a caption of three characters or fewer gives no site.
 void Form1::Label8_Click() {
-    platform_.shell.open(QStringLiteral("http://") + Label8->text().mid(3));
+    platform_.shell.open(siteLineAddress());
+}
+
+// The site line reads "by " and the site; a caption of three characters or fewer gives no site.
+QString Form1::siteLineAddress() const {
+    return QStringLiteral("http://") + Label8->text().mid(3);
 }
 
 // Opens the link kept on the selected row, when it is one the desktop may open.
@@ -52,10 +60,17 @@ void Form1::showSort(const SortState& sort) {
     ListView1->header()->setSortIndicator(sort.SortKey, sort.SortOrder == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-// Enter on the selected row opens it as a click does.
+// Enter opens the row that wears the focus frame as a click on it does: right after start that row
+// is current but not yet selected.
 void Form1::connectRowKeys() {
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(QKeySequence(key), ListView1, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, &Form1::listview1_Click);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            const QModelIndex current = ListView1->currentIndex();
+            if (current.isValid())
+                ListView1->selectionModel()->select(current,
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            listview1_Click();
+        });
     }
 }

@@ -18,8 +18,9 @@ ListLine::ListLine(QAbstractItemView* view)
     setWordWrap(true);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The list's own colours, dimmed, so that it reads in light and dark palettes alike.
-    setForegroundRole(QPalette::PlaceholderText);
+    // The list's own text colour, which reads on its background in every theme (the palette's dimmed
+    // text does not).
+    setForegroundRole(QPalette::Text);
     hide();
     view->viewport()->installEventFilter(this);
     QAbstractItemModel* model = view->model();
