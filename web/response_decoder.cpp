@@ -19,7 +19,7 @@ enum class Encoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Windows1252, Rep
 
 struct Detected {
     Encoding encoding;
-    QByteArray otherName; // the iconv name, for Encoding::Other
+    QByteArray otherName{}; // the iconv name, for Encoding::Other
     qsizetype bomLength = 0;
 };
 
