@@ -116,7 +116,8 @@ void runEventLoopUntil(const std::function<bool()>& done) {
 double clickDeliveryAfterWaitMs() {
     TimedWindow window;
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fputs("the window was not exposed\n", stderr);
     QWindow* handle = window.windowHandle();
     QMetaObject::invokeMethod(
         &window, [handle] { QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(20, 20)); }, Qt::QueuedConnection);
@@ -132,7 +133,8 @@ double closeDuringHangMs(LoopbackServer& server) {
     server.setRoute(QStringLiteral("/hang"), {.body = "late", .delayMs = 30000});
     TimedWindow window;
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fputs("the window was not exposed\n", stderr);
     std::atomic<qint64> closeSentAtMs = -1;
     std::jthread user([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

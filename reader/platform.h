@@ -25,9 +25,9 @@ struct Platform {
     QString brandingResource = QStringLiteral(":/CUSTOM/101");
     // The program's folder, which holds the accounts list file where the user may write there; empty
     // for the program's own folder.
-    QString programFolder;
+    QString programFolder{};
     // The desktop's notification service; null where the program tells of changes in the tray only.
     DesktopNotifications* notifications = nullptr;
     // Where the list file goes otherwise; empty for the user's data folder (xdgUserDataFolder()).
-    QString userDataFolder;
+    QString userDataFolder{};
 };

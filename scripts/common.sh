@@ -51,9 +51,6 @@ cache_holds() {
     done
 }
 
-# Configures BUILD_DIR when it is new or when the extra arguments change its settings, then builds
-# BUILD_TARGET (default: everything). Extra arguments go to the configure step. When nothing
-# changed this costs only the build tool's check.
 # How many compilers may run at once: one per core, but no more than the free memory holds
 # (a compiler of the test files takes about half a gigabyte). TOVRIN_JOBS overrides it.
 build_jobs() {
@@ -69,11 +66,19 @@ build_jobs() {
     [ "$by_memory" -lt "$cores" ] && echo "$by_memory" || echo "$cores"
 }
 
+# Configures BUILD_DIR from a configure preset of CMakePresets.json, named first, when the folder is
+# new, when the extra -D settings are not in its cache yet or when the presets changed since; then
+# builds BUILD_TARGET (default: everything). BUILD_DIR takes the place of the preset's folder, and a
+# folder configured by hand keeps its generator. When nothing changed this costs only the build
+# tool's check.
 configure_and_build() {
-    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
-    elif ! cache_holds "$@" || { [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; }; then
-        cmake -S "$ROOT" -B "$BUILD_DIR" "$@" >/dev/null
+    local preset=$1
+    shift
+    local cache="$BUILD_DIR/CMakeCache.txt" generator=()
+    [ -f "$cache" ] && generator=(-G "$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$cache")")
+    if [ ! -f "$cache" ] || [ "$ROOT/CMakePresets.json" -nt "$cache" ] || ! cache_holds "$@" ||
+        { [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; }; then
+        cmake -S "$ROOT" --preset "$preset" -B "$BUILD_DIR" "${generator[@]}" "$@" >/dev/null
     fi
     cmake --build "$BUILD_DIR" --parallel "$(build_jobs)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }

@@ -6,6 +6,5 @@ if(PROJECT_IS_TOP_LEVEL)
     add_test(NAME deb_package
         COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/install/check_package.py"
                 --build-dir "${CMAKE_BINARY_DIR}" --cpack "${CMAKE_CPACK_COMMAND}")
-    # The first run builds the program in Release, as the end-to-end test builds its own.
-    set_tests_properties(deb_package PROPERTIES TIMEOUT 1800)
+    set_tests_properties(deb_package PROPERTIES TIMEOUT 600)
 endif()

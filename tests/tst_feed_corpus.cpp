@@ -108,7 +108,7 @@ private Q_SLOTS:
             QSKIP("the shared feeds are missing: nothing to compare");
         }
 
-        for (const QString folder : {QStringLiteral("rss"), QStringLiteral("other"), QStringLiteral("json")}) {
+        for (const QString& folder : {QStringLiteral("rss"), QStringLiteral("other"), QStringLiteral("json")}) {
             const QDir feeds(test_paths::sharedDir() + QStringLiteral("/feeds/") + folder);
             const QString pattern = folder == u"json" ? QStringLiteral("*.json") : QStringLiteral("*.xml");
             for (const QString& name : feeds.entryList({pattern}, QDir::Files, QDir::Name)) {

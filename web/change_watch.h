@@ -31,12 +31,12 @@ public:
             Failed,
         };
         Kind kind = Kind::Failed;
-        QString stamp;
-        QString error;
+        QString stamp{};
+        QString error{};
         // With a new stamp, the answer's document and its Content-Type; empty when the check read
         // no document.
-        QByteArray document;
-        QString contentType;
+        QByteArray document{};
+        QString contentType{};
     };
     // The checks have failed since the last one that was answered.
     struct Outage {

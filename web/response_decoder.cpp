@@ -34,7 +34,7 @@ enum class Encoding {
 
 struct Detected {
     Encoding encoding;
-    QByteArray otherName; // the iconv name, for Encoding::Other
+    QByteArray otherName{}; // the iconv name, for Encoding::Other
     qsizetype bomLength = 0;
 };
 

@@ -9,9 +9,9 @@
 // What the loopback server answers on one path.
 struct LoopbackRoute {
     int status = 200;
-    QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray reason;
+    QByteArray body{};
+    QList<QPair<QByteArray, QByteArray>> headers{};
+    QByteArray reason{};
     int delayMs = 0;               // wait before the status line
     int dripMs = 0;                // spread the body over this long
     bool honorConditional = false; // 304 for a matching If-None-Match or If-Modified-Since

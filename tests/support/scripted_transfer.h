@@ -13,10 +13,10 @@
 struct ScriptedAnswer {
     int status = 200;
     QString reason = QStringLiteral("OK");
-    QList<QPair<QString, QString>> headers;
-    std::optional<RuntimeError> error;
+    QList<QPair<QString, QString>> headers{};
+    std::optional<RuntimeError> error{};
     // Runs inside OpenURL, while the request is "on the wire".
-    std::function<void()> during;
+    std::function<void()> during{};
 };
 
 // Answers that tests of the change watch script again and again.
