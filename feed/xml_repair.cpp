@@ -38,9 +38,14 @@ public:
     QByteArray run() {
         while (at_ < in_.size() && !(rootDone_ && open_.empty()))
             step();
-        // A document whose root never ends was cut short: its last items are not all there.
-        if (!rootDone_)
+        // A document whose root never ends was cut short: its last items are not all there. One that
+        // ends as deep as the bound is no feed cut short but a flood of unclosed tags: it is closed.
+        if (!rootDone_ && open_.size() < deepestRepairedNesting)
             return {};
+        while (!open_.empty()) {
+            writeEndTag(open_.back());
+            open_.pop_back();
+        }
         return std::move(out_);
     }
 

@@ -17,5 +17,6 @@ constexpr std::size_t deepestRepairedNesting = 1000;
 // dropped; document type declarations, an unterminated tag, elements nested deeper than
 // deepestRepairedNesting (their text stays) and anything after the root element are dropped, and
 // so are raw control characters. A text whose root element never ends
-// was cut short and gives nothing. No entity is expanded and nothing is fetched.
+// was cut short and gives nothing, unless it ends as deep as that bound: such a flood of unclosed
+// tags is closed. No entity is expanded and nothing is fetched.
 QByteArray repairedXml(QByteArrayView utf8);

@@ -336,6 +336,12 @@ private Q_SLOTS:
         QTest::newRow("three items, then 50,000 unclosed elements")
             << channel(threeItems() + QStringLiteral("<p>").repeated(50000) + QStringLiteral("deep"))
             << QStringList{row(1), row(2), row(3)};
+        QTest::newRow("three items, then 50,000 elements never closed, nor the feed")
+            << channel(threeItems()).replace(QStringLiteral("</channel></rss>"), QStringLiteral("<p>").repeated(50000))
+            << QStringList{row(1), row(2), row(3)};
+        QTest::newRow("a feed cut short with 999 elements open is still no feed")
+            << channel(threeItems()).replace(QStringLiteral("</channel></rss>"), QStringLiteral("<p>").repeated(997))
+            << unavailable;
         QTest::newRow("50,000 unclosed elements inside an item")
             << channel(item(1) +
                        QStringLiteral("<item><title>Post 2</title><description>%1</description>"
