@@ -11,10 +11,13 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QPalette lightPalette() {
-    return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
 }
 
 // Light text on dark windows and a link colour meant for them.
