@@ -10,6 +10,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
     libuchardet-dev)
 # What the tests need beyond that.
 TEST_PACKAGES=(python3 clang-format curl openssl desktop-file-utils appstream dpkg-dev binutils lintian x11-apps
+    xvfb xauth openbox trayer xdotool x11-utils libx11-dev dbus-daemon dbus-bin xfwm4 xfce4-panel xfconf
+    at-spi2-core python3-pyatspi weston qt6-wayland adwaita-qt6 qt6-gtk-platformtheme)
 # What scripts/fuzz needs: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm python3)
 
